@@ -1,0 +1,50 @@
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace vexling::testing {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("vexling-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      _path = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind; give write access back before removing.
+  for (auto it = std::filesystem::recursive_directory_iterator(_path, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::permissions(_path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(_path, ec);
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : _name(std::move(name)) {
+  if (const char* old = std::getenv(_name.c_str())) _old = old;
+  ::setenv(_name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (_old) {
+    ::setenv(_name.c_str(), _old->c_str(), 1);
+  } else {
+    ::unsetenv(_name.c_str());
+  }
+}
+
+}  // namespace vexling::testing
