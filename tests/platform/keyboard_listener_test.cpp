@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/keyboard_listener.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+namespace vexling {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits up to a second for the counter to reach want.
+bool reaches(const std::atomic<int>& counter, int want) {
+  for (int i = 0; i < 100 && counter < want; ++i) std::this_thread::sleep_for(10ms);
+  return counter == want;
+}
+
+class KeyboardListenerTest : public ::testing::Test {
+ protected:
+  void press(const std::string& keys) {
+    ASSERT_EQ(testing::run_on_display(_x.display(), "xdotool key --delay 20 " + keys), 0);
+  }
+  testing::Xvfb _x;
+  testing::ScopedEnv _display{"DISPLAY", _x.display()};
+};
+
+TEST_F(KeyboardListenerTest, FiresOnlyForItsKeyAndStops) {
+  auto listener = platform::make_keyboard_listener();
+  std::atomic<int> fired{0};
+  listener->start(parse_hotkey("f5"), [&] { ++fired; });
+  press("F1 a F6 F5");
+  EXPECT_TRUE(reaches(fired, 1));
+  press("ctrl+F5");  // a function key fires whatever modifiers are held
+  EXPECT_TRUE(reaches(fired, 2));
+  listener->stop();
+  press("F5");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
+  struct Case {
+    const char* hotkey;
+    const char* keys;
+    int fires;
+  };
+  const Case cases[] = {
+      {"ctrl+q", "ctrl+q", 1},        {"ctrl+q", "ctrl+shift+q", 0}, {"ctrl+q", "q", 0},
+      {"ctrl+q", "ctrl+alt+q", 0},    {"ctrl+shift+x", "ctrl+shift+x", 1},
+      {"ctrl+shift+x", "ctrl+x", 0},  {"Ctrl+Shift+X", "ctrl+shift+x", 1},
+  };
+  for (const Case& c : cases) {
+    auto listener = platform::make_keyboard_listener();
+    std::atomic<int> fired{0};
+    listener->start(parse_hotkey(c.hotkey), [&] { ++fired; });
+    press(c.keys);
+    // A marker chord that always fires for ctrl+q / ctrl+shift+x tells us the keys arrived.
+    press(parse_hotkey(c.hotkey).shift ? "ctrl+shift+x" : "ctrl+q");
+    EXPECT_TRUE(reaches(fired, c.fires + 1)) << c.hotkey << " with " << c.keys;
+    listener->stop();
+  }
+}
+
+TEST(KeyboardListener, WithoutADisplayStartFails) {
+  testing::ScopedEnv display("DISPLAY", "");
+  auto listener = platform::make_keyboard_listener();
+  EXPECT_THROW(listener->start(parse_hotkey("f1"), [] {}), std::runtime_error);
+  listener->stop();  // harmless when never started
+}
+
+}  // namespace
+}  // namespace vexling
