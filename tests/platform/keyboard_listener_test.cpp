@@ -13,10 +13,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits up to a second for the counter to reach want.
-bool reaches(const std::atomic<int>& counter, int want) {
-  for (int i = 0; i < 100 && counter < want; ++i) std::this_thread::sleep_for(10ms);
-  return counter == want;
+// The counter once no event has arrived for 300 ms (at most about 3 s).
+int settled(const std::atomic<int>& counter) {
+  int last = counter;
+  for (int quiet = 0, i = 0; quiet < 15 && i < 150; ++i) {
+    std::this_thread::sleep_for(20ms);
+    quiet = counter == last ? quiet + 1 : 0;
+    last = counter;
+  }
+  return last;
 }
 
 class KeyboardListenerTest : public ::testing::Test {
@@ -33,13 +38,12 @@ TEST_F(KeyboardListenerTest, FiresOnlyForItsKeyAndStops) {
   std::atomic<int> fired{0};
   listener->start(parse_hotkey("f5"), [&] { ++fired; });
   press("F1 a F6 F5");
-  EXPECT_TRUE(reaches(fired, 1));
+  EXPECT_EQ(settled(fired), 1);
   press("ctrl+F5");  // a function key fires whatever modifiers are held
-  EXPECT_TRUE(reaches(fired, 2));
+  EXPECT_EQ(settled(fired), 2);
   listener->stop();
   press("F5");
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(settled(fired), 2);
 }
 
 TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
@@ -60,7 +64,7 @@ TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
     press(c.keys);
     // A marker chord that always fires for ctrl+q / ctrl+shift+x tells us the keys arrived.
     press(parse_hotkey(c.hotkey).shift ? "ctrl+shift+x" : "ctrl+q");
-    EXPECT_TRUE(reaches(fired, c.fires + 1)) << c.hotkey << " with " << c.keys;
+    EXPECT_EQ(settled(fired), c.fires + 1) << c.hotkey << " with " << c.keys;
     listener->stop();
   }
 }
