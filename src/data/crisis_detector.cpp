@@ -19,18 +19,15 @@ constexpr std::size_t WINDOW_CHARS = 5;
 
 // RE2's \s is ASCII only; "累　死了" must count its ideographic space as white space too.
 std::string white_space_run() {
-  const auto hex = [](char32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "\\x{%X}", static_cast<unsigned>(cp));
-    return std::string(buf);
-  };
   std::string run = "[";
   for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     if (!utf8::is_space(cp)) continue;
     char32_t last = cp;
     while (utf8::is_space(last + 1)) ++last;
-    run += hex(cp);
-    if (last > cp) run += "-" + hex(last);
+    char range[40];
+    std::snprintf(range, sizeof range, "\\x{%X}-\\x{%X}", static_cast<unsigned>(cp),
+                  static_cast<unsigned>(last));
+    run += range;
     cp = last;
   }
   return run + "]*";
