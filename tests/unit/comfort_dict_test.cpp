@@ -59,9 +59,9 @@ TEST(KeywordResponse, FirstFittingKeywordThenEarliestKeyDecides) {
   };
   const Case cases[] = {
       {{"累死了", "加班"}, "累"},  // the first keyword decides, not the key order
-      {{"房贷压力"}, "压力"},       // two keys inside it: the earlier key wins
-      {{"卷"}, "内卷"},             // the keyword lies inside the key
-      {{"崩溃", "老板"}, "老板"},   // a keyword without a key is passed over
+      {{"房贷压力"}, "压力"},      // two keys inside it: the earlier key wins
+      {{"卷"}, "内卷"},            // the keyword lies inside the key
+      {{"崩溃", "老板"}, "老板"},  // a keyword without a key is passed over
       {{"烦"}, "烦"},
       {{"崩溃"}, ""},
       {{}, ""},
@@ -94,9 +94,9 @@ TEST(ComfortText, PoolFollowsCrisisKeywordsFamiliesThenRise) {
       {12, {"996"}, false, "overwork"},
       {12, {"傻逼领导"}, false, "keyword:领导"},
       {3, {"剥削"}, false, "frustration"},
-      {3, {"牛", "马"}, false, "overwork"},          // families look at the joined keywords
+      {3, {"牛", "马"}, false, "overwork"},  // families look at the joined keywords
       {3, {"被", "骂"}, false, "frustration"},
-      {30, {"社畜", "剥削"}, false, "overwork"},     // overwork before frustration
+      {30, {"社畜", "剥削"}, false, "overwork"},  // overwork before frustration
       {15, {}, false, "empathy+encourage"},
       {14.9, {}, false, "empathy+frustration"},
       {10, {"崩溃"}, false, "empathy+frustration"},
@@ -122,8 +122,9 @@ TEST(ComfortText, AnalyzerFallbackKeywordAlwaysAnswersFromItsKey) {
 }
 
 TEST(ComfortText, FirstComplaintGreetingComesFromItsTable) {
-  expect_uniform_over({FIRST_COMPLAINT_GREETINGS.begin(), FIRST_COMPLAINT_GREETINGS.end()},
-                      [](Random& rng) { return get_first_complaint_greeting(rng); }, "greeting");
+  expect_uniform_over(
+      {FIRST_COMPLAINT_GREETINGS.begin(), FIRST_COMPLAINT_GREETINGS.end()},
+      [](Random& rng) { return get_first_complaint_greeting(rng); }, "greeting");
 }
 
 }  // namespace

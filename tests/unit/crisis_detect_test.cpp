@@ -61,25 +61,20 @@ TEST(CrisisDetect, DeathWindowsCountFiveCharactersAroundTheFirstOccurrence) {
       {"自由啊啊啊啊死亡", false},  // "自" is the sixth character before
       {"死亡啊啊啊自由", true},
       {"死亡啊啊啊啊自由", false},
-      {"安死亡宁", true},  // the two windows are searched joined
+      {"安死亡宁", true},                     // the two windows are searched joined
       {"死亡啊啊啊啊啊，自由的死亡", false},  // only the first "死亡" counts
-      {"我研究死亡", false},  // no tag without a segmenter
+      {"我研究死亡", false},                  // no tag without a segmenter
   };
   for (const auto& [text, crisis] : cases) EXPECT_EQ(detect_crisis(text), crisis) << text;
 }
 
 TEST(CrisisDetect, FalsePositiveFormsAllowUnicodeWhiteSpace) {
   const CrisisCase cases[] = {
-      {"累死了", true},
-      {"累　死了", true},        // U+3000
-      {"累\u00A0\t 死", true},
-      {"困得要死", true},
-      {"困 得\u3000要 死", true},
-      {"困要死", true},          // "得" is optional
-      {"滚\u2003死吧", true},
-      {"你去死", false},
-      {"累x死", false},
-      {"累\u200B死", false},     // zero-width space is not white space
+      {"累死了", true},           {"累　死了", true},  // U+3000
+      {"累\u00A0\t 死", true},    {"困得要死", true},
+      {"困 得\u3000要 死", true}, {"困要死", true},  // "得" is optional
+      {"滚\u2003死吧", true},     {"你去死", false},
+      {"累x死", false},           {"累\u200B死", false},  // zero-width space is not white space
       {"我想死", false},
   };
   for (const auto& [text, fp] : cases) EXPECT_EQ(_is_false_positive_death(text), fp) << text;
@@ -96,8 +91,8 @@ TEST(CrisisDetect, BadBytesCountAsReplacementCharacters) {
 
   // Arbitrary bytes mixed with fragments of death words: no crash, and a named wish to die
   // stays a crisis whatever surrounds it.
-  const std::vector<std::string> pieces = {"死", "累", "亡", "自由", "活着", "得要", "去",
-                                           "吧", "\xFF", "\x80", "\xE4\xBD", "\n", "\u3000"};
+  const std::vector<std::string> pieces = {"死", "累",   "亡",   "自由",     "活着", "得要",  "去",
+                                           "吧", "\xFF", "\x80", "\xE4\xBD", "\n",   "\u3000"};
   SeededRandom rng(7);
   const auto garbage = [&] {
     std::string text;
@@ -164,7 +159,7 @@ TEST_F(WithSegmenter, TagsOpenTheDeathWordRule) {
       {"我研究死亡", {{"我", "r"}, {"研究", "v"}, {"死亡", "n"}}, true},
       {"我希望死亡", {{"我", "r"}, {"希望", "v"}, {"死亡", "v"}}, true},
       {"我希望死亡", {{"我", "r"}, {"希望", "v"}, {"死亡", "vn"}}, false},  // only "v" and "n"
-      {"他研究死亡", {{"他", "r"}, {"研究", "v"}, {"死亡", "v"}}, false},  // verb, no intent
+      {"他研究死亡", {{"他", "r"}, {"研究", "v"}, {"死亡", "v"}}, false},   // verb, no intent
       {"我希望去死", {{"我希望", "v"}, {"去死", "v"}}, true},
       {"我希望去死", {{"我希望", "v"}, {"去死", "n"}}, false},
       {"我决定找死", {{"我", "r"}, {"决定", "v"}, {"找死", "v"}}, true},
