@@ -20,7 +20,8 @@ QString picture_name(const GrudgeLevel& row) {
 bool border_is_clear(const QImage& image, int band) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
-      const bool inner = x >= band && y >= band && x < image.width() - band && y < image.height() - band;
+      const bool inner =
+          x >= band && y >= band && x < image.width() - band && y < image.height() - band;
       if (!inner && qAlpha(image.pixel(x, y)) != 0) return false;
     }
   return true;
@@ -32,7 +33,8 @@ int max_channel_difference(const QImage& a, const QImage& b) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y);
       const QRgb q = b.pixel(x, y);
-      for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+      for (const int d :
+           {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
         worst = std::max(worst, std::abs(d));
     }
   return worst;
@@ -47,7 +49,9 @@ class ArtworkTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { delete _dir; }
 
-  static QImage written(const GrudgeLevel& row) { return QImage(QDir(_out).filePath(picture_name(row))); }
+  static QImage written(const GrudgeLevel& row) {
+    return QImage(QDir(_out).filePath(picture_name(row)));
+  }
 
   static inline testing::TempDir* _dir = nullptr;
   static inline QString _out;
@@ -78,7 +82,8 @@ TEST_F(ArtworkTest, CommittedPicturesMatchWhatTheProgramDraws) {
   for (const GrudgeLevel& row : GRUDGE_LEVELS) {
     SCOPED_TRACE(row.level);
     const QImage fresh = written(row).convertToFormat(QImage::Format_ARGB32);
-    const QImage kept = QImage(committed.filePath(picture_name(row))).convertToFormat(QImage::Format_ARGB32);
+    const QImage kept =
+        QImage(committed.filePath(picture_name(row))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(kept.size(), fresh.size());
     // A little slack for anti-aliasing on another compiler; a changed drawing differs by far more.
     EXPECT_LE(max_channel_difference(kept, fresh), 3);

@@ -26,11 +26,13 @@ bool write_contact_sheet(const QString& folder, const QString& sheet_path) {
   const QDir dir(folder);
   std::vector<QImage> pictures;
   for (const GrudgeLevel& row : GRUDGE_LEVELS) {
-    QImage image(dir.filePath(QString::fromUtf8(row.image_name.data(), qsizetype(row.image_name.size()))));
+    QImage image(
+        dir.filePath(QString::fromUtf8(row.image_name.data(), qsizetype(row.image_name.size()))));
     if (image.isNull()) return false;
     pictures.push_back(image);
   }
-  const QColor key(QString::fromUtf8(TRANSPARENT_COLOR.data(), qsizetype(TRANSPARENT_COLOR.size())));
+  const QColor key(
+      QString::fromUtf8(TRANSPARENT_COLOR.data(), qsizetype(TRANSPARENT_COLOR.size())));
   const std::vector<Row> rows{{QColor(0xFA, 0xFA, 0xF5), false, 160},
                               {QColor(0x1E, 0x1E, 0x1E), false, 160},
                               {key, true, 0},
@@ -43,7 +45,8 @@ bool write_contact_sheet(const QString& folder, const QString& sheet_path) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       const int h = rows[r].display_size ? GRUDGE_LEVELS[i].size + 20 : rows[r].height;
       const QImage small = pictures[i].scaledToHeight(h, Qt::SmoothTransformation);
-      p.drawImage(CELL * int(i) + (CELL - small.width()) / 2, CELL * int(r) + (CELL - h) / 2, small);
+      p.drawImage(CELL * int(i) + (CELL - small.width()) / 2, CELL * int(r) + (CELL - h) / 2,
+                  small);
     }
   }
   p.end();

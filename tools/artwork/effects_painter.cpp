@@ -33,9 +33,12 @@ QPainterPath flame_tongues(double scale) {
     tongue.closeSubpath();
     all = all.united(tongue);
   }
+  // Join the tongues along the upper body only, so no rim of fire shows round the feet.
   QPainterPath root;
   root.addEllipse(BODY_CENTER, BODY_RX + 6 * scale, BODY_RY + 6 * scale);
-  return all.united(root);
+  QPainterPath upper;
+  upper.addRect(0, 0, CANVAS, BODY_CENTER.y() + 40);
+  return all.united(root.intersected(upper));
 }
 
 QPainterPath puff(const QPointF& c, double r) {

@@ -214,23 +214,37 @@ void draw_grin(QPainter& p, const Look& look) {
 void draw_face(QPainter& p, const Look& look) {
   if (look.blush) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0x8A, 0x80, 150));
+    p.setBrush(QColor(0xFF, 0x8F, 0xAB, 170));
     for (const int side : {-1, 1}) p.drawEllipse(QPointF(256 + side * 124, 318), 27, 15);
   }
   for (const int side : {-1, 1}) {
     const double cx = 256 + side * EYE_DX;
     switch (look.eyes) {
-      case Eyes::Content: draw_content_eye(p, cx); break;
-      case Eyes::Open: draw_dark_eye(p, look, cx, side); break;
-      case Eyes::Glowing: draw_glowing_eye(p, look, cx, side); break;
+      case Eyes::Content:
+        draw_content_eye(p, cx);
+        break;
+      case Eyes::Open:
+        draw_dark_eye(p, look, cx, side);
+        break;
+      case Eyes::Glowing:
+        draw_glowing_eye(p, look, cx, side);
+        break;
     }
   }
   if (look.brow > 0) draw_brows(p, look);
   switch (look.mouth) {
-    case Mouth::Curve: draw_curve_mouth(p, look); break;
-    case Mouth::Wavy: draw_wavy_mouth(p, look); break;
-    case Mouth::Teeth: draw_teeth_mouth(p, look); break;
-    case Mouth::Grin: draw_grin(p, look); break;
+    case Mouth::Curve:
+      draw_curve_mouth(p, look);
+      break;
+    case Mouth::Wavy:
+      draw_wavy_mouth(p, look);
+      break;
+    case Mouth::Teeth:
+      draw_teeth_mouth(p, look);
+      break;
+    case Mouth::Grin:
+      draw_grin(p, look);
+      break;
   }
 }
 

@@ -104,6 +104,7 @@ Look look_for_level(int level) {
       l.mouth_height = 58;
       l.arm_raise = 0.75;
       l.fists = true;
+      l.shaking = true;
       l.veins = 2;
       l.steam = 3;
       l.tie_tilt = 12;
@@ -119,6 +120,7 @@ Look look_for_level(int level) {
       l.mouth_height = 66;
       l.arm_raise = 1.0;
       l.fists = true;
+      l.shaking = true;
       l.veins = 2;
       l.flames = true;
       l.tie_tilt = 18;

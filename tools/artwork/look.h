@@ -17,7 +17,7 @@ struct Look {
   double lid = 0.0;        // 0 open .. 1 eye half covered by the upper lid
   double lid_slant = 0.0;  // 0 level lid .. 1 lid sloping hard towards the nose
   double eye_scale = 1.0;
-  double brow = 0.0;       // 0 no eyebrows .. 1 eyebrows pulled hard down
+  double brow = 0.0;  // 0 no eyebrows .. 1 eyebrows pulled hard down
   bool blush = false;
 
   Mouth mouth = Mouth::Curve;
@@ -27,6 +27,7 @@ struct Look {
 
   double arm_raise = 0.0;  // 0 arms hanging loose .. 1 fists raised beside the head
   bool fists = false;
+  bool shaking = false;   // motion lines round the fists
   double tie_tilt = 0.0;  // degrees; an angry pet's tie slips
 
   int veins = 0;

@@ -21,7 +21,7 @@ inline constexpr double BODY_RX = 178;
 inline constexpr double BODY_RY = 158;
 
 inline const QColor INK{0x2D, 0x1E, 0x1A};  // face lines and outlines of white parts
-inline constexpr double OUTLINE = 12;      // stays about 2 px wide at the smallest display size
+inline constexpr double OUTLINE = 12;       // stays about 2 px wide at the smallest display size
 
 QColor outline_of(const QColor& fill);
 

@@ -53,18 +53,19 @@ void draw_body(QPainter& p, const Look& look) {
   p.restore();
 }
 
-// Stubby arms stick out from behind the body; raising them slides them up its side.
+// Stubby arms stick out from behind the body. Raising them slides them up its side and
+// tips them upwards, so angry fists read as shaken rather than as ears.
 void draw_arms(QPainter& p, const Look& look) {
-  const double a = qDegreesToRadians(-30.0 + 62.0 * look.arm_raise);
+  const double a = qDegreesToRadians(-32.0 + 16.0 * look.arm_raise);
   const QColor line = outline_of(look.body);
   for (const int side : {-1, 1}) {
     const QPointF rim(BODY_CENTER.x() + side * BODY_RX * std::cos(a),
                       BODY_CENTER.y() - BODY_RY * std::sin(a));
     const QPointF normal(side * std::cos(a) / BODY_RX, -std::sin(a) / BODY_RY);
-    const double turn = qRadiansToDegrees(std::atan2(normal.y(), normal.x()));
+    const double outward = qRadiansToDegrees(std::atan2(normal.y(), normal.x()));
     p.save();
     p.translate(rim + normal / std::hypot(normal.x(), normal.y()) * 16);
-    p.rotate(turn);
+    p.rotate(outward - side * 72.0 * look.arm_raise);
     p.setPen(round_pen(line, OUTLINE));
     p.setBrush(look.body.lighter(106));
     p.drawEllipse(QPointF(0, 0), 38, 28);
@@ -73,6 +74,12 @@ void draw_arms(QPainter& p, const Look& look) {
       p.setBrush(Qt::NoBrush);
       p.setPen(round_pen(line, 7));
       p.drawArc(QRectF(4, -16, 24, 32), 110 * 16, 140 * 16);
+    }
+    if (look.shaking) {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(round_pen(line, 7));
+      for (const double r : {46.0, 57.0})
+        p.drawArc(QRectF(-r, -r, 2 * r, 2 * r), -35 * 16, 70 * 16);
     }
     p.restore();
   }
