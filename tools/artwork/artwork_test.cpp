@@ -8,6 +8,7 @@
 #include "artwork_writer.h"
 #include "config.h"
 #include "support/temp_dir.h"
+#include "util/paths.h"
 
 namespace vexling::artwork {
 namespace {
@@ -44,7 +45,7 @@ class ArtworkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     _dir = new testing::TempDir();
-    _out = QString::fromStdString((_dir->path() / "抠图").string());
+    _out = QString::fromStdString(path_to_utf8(_dir->path() / path_from_utf8("抠图")));
     _written = write_pictures(_out);
   }
   static void TearDownTestSuite() { delete _dir; }
