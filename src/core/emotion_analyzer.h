@@ -27,9 +27,10 @@ class EmotionAnalyzer {
   void reset() { _grudge = 0.0; }
 
  private:
-  // The text's tokens without blank tokens and stop words, each as its lexicon entry
-  // (nullptr for a token in no table).
-  std::vector<const LexiconEntry*> _tokenize(std::string_view text) const;
+  // Calls visit with each token of the text, blank tokens and stop words left out, as its
+  // lexicon entry (nullptr for a token in no table). Defined and used in the .cpp only.
+  template <class Visit>
+  void _tokenize(std::string_view text, Visit&& visit) const;
 
   double _grudge = 0.0;
   double _decay = 0.5;
