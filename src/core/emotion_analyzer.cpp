@@ -40,9 +40,11 @@ bool is_negative_label(const SentimentResult& result) {
 
 }  // namespace
 
-void EmotionAnalyzer::set_grudge(double value) { _grudge = clamp_grudge(value); }
+void EmotionAnalyzer::set_grudge(double value) {
+  _grudge.store(clamp_grudge(value), std::memory_order_relaxed);
+}
 
-int EmotionAnalyzer::get_level() const { return level_for_grudge(_grudge); }
+int EmotionAnalyzer::get_level() const { return level_for_grudge(grudge()); }
 
 template <class Visit>
 void EmotionAnalyzer::_tokenize(std::string_view text, Visit&& visit) const {
@@ -68,7 +70,7 @@ void EmotionAnalyzer::_tokenize(std::string_view text, Visit&& visit) const {
 }
 
 double EmotionAnalyzer::analyze(std::string_view text) {
-  if (utf8::is_blank(text)) return _grudge;
+  if (utf8::is_blank(text)) return grudge();
   double negative = 0.0;
   double positive = 0.0;
   // The two tokens before the current one, farther first (nullptr: none, or no word).
@@ -110,8 +112,9 @@ double EmotionAnalyzer::analyze(std::string_view text) {
   } else {
     raw = negative / total * std::min(total * 5.0, 100.0);
   }
-  _grudge = clamp_grudge(_grudge * _decay + raw * _boost);
-  return _grudge;
+  const double updated = clamp_grudge(grudge() * _decay + raw * _boost);
+  _grudge.store(updated, std::memory_order_relaxed);
+  return updated;
 }
 
 std::vector<std::string> EmotionAnalyzer::get_keywords(std::string_view text) const {
