@@ -1,0 +1,184 @@
+#include "ui/input_panel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <iostream>
+
+#include "ui/screen_fit.h"
+#include "ui/styles.h"
+#include "util/utf8.h"
+
+namespace vexling {
+
+namespace {
+
+QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString role(std::string_view name) { return qs(color_of(name)); }
+
+// Escape and Ctrl+Enter for the whole dialog, whichever of its widgets has the focus; plain
+// Enter stays with the text box (a line break).
+class DialogKeys final : public QObject {
+ public:
+  DialogKeys(QObject* parent, std::function<void()> on_escape, std::function<void()> on_submit)
+      : QObject(parent), _on_escape(std::move(on_escape)), _on_submit(std::move(on_submit)) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      _on_escape();
+      return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (key->modifiers() & Qt::ControlModifier)) {
+      _on_submit();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _on_escape;
+  std::function<void()> _on_submit;
+};
+
+}  // namespace
+
+QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height, int offset_x,
+                                    int offset_y) {
+  auto* window = new QWidget(parent, Qt::Window | Qt::FramelessWindowHint |
+                                         Qt::WindowStaysOnTopHint | Qt::Tool);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->setWindowTitle(QString());
+  window->setAutoFillBackground(true);
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, QColor(qs(TRANSPARENT_COLOR)));
+  window->setPalette(palette);
+  window->resize(width, height);
+  const QPoint origin = parent != nullptr ? parent->pos() : QPoint(100, 100);
+  const QRect wanted(origin + QPoint(offset_x, offset_y), QSize(width, height));
+  window->move(fit_into(wanted, available_area_at(origin)).topLeft());
+  return window;
+}
+
+ChatDialog::ChatDialog(QWidget* parent, SubmitCallback on_submit)
+    : _parent(parent), _on_submit(std::move(on_submit)) {}
+
+ChatDialog::~ChatDialog() { delete _dialog; }
+
+bool ChatDialog::is_visible() const { return !_dialog.isNull(); }
+
+void ChatDialog::show() {
+  delete _dialog;  // a second show always builds a fresh, empty dialog
+  _dialog = _make_transparent_toplevel(_parent, 320, 150);
+  _build_ui();
+  auto* keys = new DialogKeys(_dialog, [this] { _close(); }, [this] { _submit(); });
+  _dialog->installEventFilter(keys);
+  for (auto* child : _dialog->findChildren<QWidget*>()) child->installEventFilter(keys);
+  _dialog->show();
+  _dialog->raise();
+  _dialog->activateWindow();
+  _text_input->setFocus();
+}
+
+void ChatDialog::_build_ui() {
+  auto* border = new QWidget(_dialog);
+  border->setObjectName("border");
+  border->setStyleSheet(QString("#border { background: %1; }").arg(qs(DIALOG_BG)));
+  auto* outer = new QVBoxLayout(_dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(border);
+
+  auto* main = new QVBoxLayout(border);
+  main->setContentsMargins(2 + 10, 2 + 8, 2 + 10, 2 + 8);
+  main->setSpacing(8);
+
+  auto* header = new QHBoxLayout();
+  auto* title = new QLabel(QStringLiteral("💢 吐槽一下"), border);
+  title->setFont(to_qfont(TITLE_FONT));
+  title->setStyleSheet(QString("color: %1; background: %2;").arg(role("accent"), qs(DIALOG_BG)));
+  auto* close = new QPushButton(QStringLiteral("✕"), border);
+  close->setFont(to_qfont({"Arial", 10}));
+  close->setFlat(true);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setStyleSheet(QString("QPushButton { color: #888888; background: %1; border: none; }"
+                               "QPushButton:pressed { background: %1; }")
+                           .arg(qs(DIALOG_BG)));
+  QObject::connect(close, &QPushButton::clicked, [this] { _close(); });
+  header->addWidget(title);
+  header->addStretch(1);
+  header->addWidget(close);
+  main->addLayout(header);
+
+  auto* row_widget = new QWidget(border);
+  row_widget->setObjectName("inputRow");
+  row_widget->setStyleSheet(QString("#inputRow { background: %1; }").arg(role("input_bg")));
+  auto* row = new QHBoxLayout(row_widget);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+
+  _text_input = new QPlainTextEdit(row_widget);
+  _text_input->setFont(to_qfont(INPUT_FONT));
+  _text_input->setFrameShape(QFrame::NoFrame);
+  _text_input->setWordWrapMode(QTextOption::WordWrap);
+  _text_input->setTabChangesFocus(true);
+  _text_input->setStyleSheet(QString("QPlainTextEdit { color: %1; background: %2; "
+                                     "padding: 6px 8px; border: none; }")
+                                 .arg(role("input_fg"), role("input_bg")));
+  QPalette palette = _text_input->palette();
+  palette.setColor(QPalette::Text, QColor(role("input_fg")));  // also the caret
+  _text_input->setPalette(palette);
+  const int line = QFontMetrics(_text_input->font()).lineSpacing();
+  _text_input->setMinimumHeight(3 * line + 12);
+  row->addWidget(_text_input, 1);
+
+  auto* send = new QPushButton(QStringLiteral("发送"), row_widget);
+  send->setFont(to_qfont(BUTTON_FONT));
+  send->setFlat(true);
+  send->setCursor(Qt::PointingHandCursor);
+  send->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  send->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; "
+                              "padding: 0 8px; }"
+                              "QPushButton:pressed { color: %1; background: #EF5350; }")
+                          .arg(role("button_fg"), role("accent")));
+  QObject::connect(send, &QPushButton::clicked, [this] { _submit(); });
+  row->addWidget(send);
+  main->addWidget(row_widget, 1);
+}
+
+void ChatDialog::_submit() {
+  if (_text_input.isNull()) return;
+  const std::string text = utf8::trim(_text_input->toPlainText().toStdString());
+  if (text.empty()) return;
+  if (_on_submit) {
+    try {
+      _on_submit(text);
+    } catch (const std::exception& e) {
+      // The complaint was not taken: keep what the user typed and stay open.
+      std::cerr << "complaint not recorded: " << e.what() << '\n';
+      return;
+    }
+  }
+  if (!_text_input.isNull()) _text_input->clear();
+  _close();
+}
+
+void ChatDialog::_close() {
+  if (_dialog.isNull()) return;
+  // Deleted later: _close can run from inside one of the dialog's own signals.
+  _dialog->hide();
+  _dialog->deleteLater();
+  _dialog = nullptr;
+}
+
+}  // namespace vexling
