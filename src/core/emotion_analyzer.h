@@ -7,6 +7,8 @@
 
 namespace vexling {
 
+struct LexiconEntry;
+
 class EmotionAnalyzer {
  public:
   EmotionAnalyzer() = default;
@@ -25,9 +27,17 @@ class EmotionAnalyzer {
   void reset() { _grudge = 0.0; }
 
  private:
+  // The text's tokens without blank tokens and stop words, each as its lexicon entry
+  // (nullptr for a token in no table).
+  std::vector<const LexiconEntry*> _tokenize(std::string_view text) const;
+
   double _grudge = 0.0;
   double _decay = 0.5;
   double _boost = 0.5;
 };
+
+// True when the optional sentiment classifier labels the text (its first 512 characters)
+// negative with a score above 0.6; any failure, or no classifier, counts as not negative.
+bool _nlp_detect_negative(std::string_view text);
 
 }  // namespace vexling
