@@ -376,32 +376,36 @@ Record UserDB::get_daily_mood(const std::string& user_id, const Date& day) {
   return query.executeStep() ? row_to_record(query) : Record{};
 }
 
+UserDB::DayFigures UserDB::day_figures(const std::string& user_id, const Date& day) {
+  const std::vector<Record> rows = get_today_complaints(user_id, day);
+  if (rows.empty()) return {};
+  double sum = 0.0;
+  DayFigures figures{0.0, rows.front().real("grudge"), static_cast<std::int64_t>(rows.size())};
+  for (const Record& row : rows) {
+    sum += row.real("grudge");
+    figures.max_grudge = std::max(figures.max_grudge, row.real("grudge"));
+  }
+  // A day summarised before (quit and restart on the same day) keeps its first batch.
+  if (const Record earlier = get_daily_mood(user_id, day); !earlier.empty()) {
+    const std::int64_t earlier_count = earlier.integer("complaint_count");
+    sum += earlier.real("avg_grudge") * static_cast<double>(earlier_count);
+    figures.count += earlier_count;
+    figures.max_grudge = std::max(figures.max_grudge, earlier.real("max_grudge"));
+    figures.was_high = earlier.real("max_grudge") >= HIGH_DAY_GRUDGE;
+  }
+  figures.avg_grudge = sum / static_cast<double>(figures.count);
+  return figures;
+}
+
 void UserDB::daily_summarize(const std::string& user_id, const std::string& summary,
                              std::optional<Date> day) {
   const Date date = day.value_or(_clock->today());
   const std::string date_text = iso_date(date);
   SQLite::Database& db = _conn();
   SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  const std::vector<Record> rows = get_today_complaints(user_id, date);
-  if (rows.empty()) return;
-
-  double sum = 0.0;
-  double max = rows.front().real("grudge");
-  for (const Record& row : rows) {
-    sum += row.real("grudge");
-    max = std::max(max, row.real("grudge"));
-  }
-  auto count = static_cast<std::int64_t>(rows.size());
-  // A day summarised before (quit and restart on the same day) keeps its first batch.
-  const Record earlier = get_daily_mood(user_id, date);
-  const bool was_high = !earlier.empty() && earlier.real("max_grudge") >= HIGH_DAY_GRUDGE;
-  if (!earlier.empty()) {
-    const std::int64_t earlier_count = earlier.integer("complaint_count");
-    sum += earlier.real("avg_grudge") * static_cast<double>(earlier_count);
-    count += earlier_count;
-    max = std::max(max, earlier.real("max_grudge"));
-  }
-  const double avg = sum / static_cast<double>(count);
+  const DayFigures day_total = day_figures(user_id, date);
+  if (day_total.count == 0) return;
+  const auto [avg, max, count, was_high] = day_total;
 
   run(db,
       "INSERT OR REPLACE INTO daily_mood (user_id, date, summary, "

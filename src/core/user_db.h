@@ -65,6 +65,15 @@ class UserDB {
                                            std::optional<Date> day = std::nullopt);
   // The day's daily_mood row, or an empty record when the day was not summarised yet.
   Record get_daily_mood(const std::string& user_id, const Date& day);
+  // The day's figures over its complaint rows merged with the day's earlier summary, if
+  // any; count 0 when the day has no complaint rows.
+  struct DayFigures {
+    double avg_grudge = 0.0;
+    double max_grudge = 0.0;
+    std::int64_t count = 0;
+    bool was_high = false;  // the earlier summary already counted the day as high
+  };
+  DayFigures day_figures(const std::string& user_id, const Date& day);
   // Writes the day's summary; a day summarised before is merged with the new batch.
   void daily_summarize(const std::string& user_id, const std::string& summary,
                        std::optional<Date> day = std::nullopt);
