@@ -40,66 +40,71 @@ bool is_negative_label(const SentimentResult& result) {
 
 }  // namespace
 
-void EmotionAnalyzer::set_grudge(double value) { _grudge = clamp_grudge(value); }
+void EmotionAnalyzer::set_grudge(double value) {
+  _grudge.store(clamp_grudge(value), std::memory_order_relaxed);
+}
 
-int EmotionAnalyzer::get_level() const { return level_for_grudge(_grudge); }
+int EmotionAnalyzer::get_level() const { return level_for_grudge(grudge()); }
 
-std::vector<const LexiconEntry*> EmotionAnalyzer::_tokenize(std::string_view text) const {
+template <class Visit>
+void EmotionAnalyzer::_tokenize(std::string_view text, Visit&& visit) const {
   const Lexicon& words = lexicon();
-  std::vector<const LexiconEntry*> tokens;
   if (WordSegmenter* segmenter = word_segmenter()) {
     for (const std::string& token : segmenter->cut(text)) {
       if (utf8::is_blank(token)) continue;
       const LexiconEntry* entry = words.find(utf8::decode(token));
-      if (entry == nullptr || !entry->stop) tokens.push_back(entry);
+      if (entry == nullptr || !entry->stop) visit(entry);
     }
-    return tokens;
+    return;
   }
   const std::u32string cps = utf8::decode(text);
-  const std::u32string_view rest_of_text(cps);
-  for (std::size_t pos = 0; pos < cps.size();) {
-    const std::u32string_view rest = rest_of_text.substr(pos);
+  const std::u32string_view all(cps);
+  for (std::size_t pos = 0; pos < all.size();) {
+    const std::u32string_view rest = all.substr(pos);
     const LexiconMatch match = words.longest_match(rest, LONGEST_CANDIDATE);
     pos += match.length;
+    // No lexicon word is white space, so only a token outside the tables can be blank.
     if (match.entry != nullptr ? match.entry->stop : utf8::is_space(rest.front())) continue;
-    tokens.push_back(match.entry);
+    visit(match.entry);
   }
-  return tokens;
 }
 
 double EmotionAnalyzer::analyze(std::string_view text) {
-  if (utf8::is_blank(text)) return _grudge;
-  const std::vector<const LexiconEntry*> tokens = _tokenize(text);
+  if (utf8::is_blank(text)) return grudge();
   double negative = 0.0;
   double positive = 0.0;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const LexiconEntry* token = tokens[i];
-    if (token == nullptr) continue;
-    double multiplier = 1.0;
-    bool negated = false;
-    // The two places before the token, farther first, so the nearer degree word wins.
-    for (std::size_t back = std::min<std::size_t>(i, 2); back > 0; --back) {
-      const LexiconEntry* previous = tokens[i - back];
-      if (previous == nullptr) continue;
-      if (previous->degree > 0.0) multiplier = previous->degree;
-      if (previous->negation) negated = true;
-    }
-    if (token->negative_weight > 0) {
-      const double weight = token->negative_weight * multiplier;
-      if (negated) {
-        positive += weight * NEGATED_NEGATIVE_SHARE;
-      } else {
-        negative += weight;
+  // The two tokens before the current one, farther first (nullptr: none, or no word).
+  const LexiconEntry* back2 = nullptr;
+  const LexiconEntry* back1 = nullptr;
+  _tokenize(text, [&](const LexiconEntry* token) {
+    if (token != nullptr && (token->negative_weight > 0 || token->positive_weight > 0)) {
+      double multiplier = 1.0;
+      bool negated = false;
+      // Farther place first, so that the nearer degree word decides.
+      for (const LexiconEntry* previous : {back2, back1}) {
+        if (previous == nullptr) continue;
+        if (previous->degree > 0.0) multiplier = previous->degree;
+        if (previous->negation) negated = true;
       }
-    } else if (token->positive_weight > 0) {
-      const double weight = token->positive_weight * multiplier;
-      if (negated) {
-        negative += weight * NEGATED_POSITIVE_SHARE;
+      if (token->negative_weight > 0) {
+        const double weight = token->negative_weight * multiplier;
+        if (negated) {
+          positive += weight * NEGATED_NEGATIVE_SHARE;
+        } else {
+          negative += weight;
+        }
       } else {
-        positive += weight;
+        const double weight = token->positive_weight * multiplier;
+        if (negated) {
+          negative += weight * NEGATED_POSITIVE_SHARE;
+        } else {
+          positive += weight;
+        }
       }
     }
-  }
+    back2 = back1;
+    back1 = token;
+  });
   const double total = negative + positive;
   double raw = 0.0;
   if (total == 0.0) {
@@ -107,16 +112,17 @@ double EmotionAnalyzer::analyze(std::string_view text) {
   } else {
     raw = negative / total * std::min(total * 5.0, 100.0);
   }
-  _grudge = clamp_grudge(_grudge * _decay + raw * _boost);
-  return _grudge;
+  const double updated = clamp_grudge(grudge() * _decay + raw * _boost);
+  _grudge.store(updated, std::memory_order_relaxed);
+  return updated;
 }
 
 std::vector<std::string> EmotionAnalyzer::get_keywords(std::string_view text) const {
   if (utf8::is_blank(text)) return {};
   std::vector<std::string> keywords;
-  for (const LexiconEntry* token : _tokenize(text)) {
+  _tokenize(text, [&](const LexiconEntry* token) {
     if (token != nullptr && token->negative_weight > 0) keywords.emplace_back(token->word);
-  }
+  });
   if (keywords.empty()) keywords.emplace_back("烦");
   return keywords;
 }

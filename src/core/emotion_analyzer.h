@@ -1,6 +1,7 @@
 #pragma once
 // Scores complaint text into the running grudge (0..100) and its level and keywords.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ class EmotionAnalyzer {
  public:
   EmotionAnalyzer() = default;
 
-  double grudge() const { return _grudge; }
+  double grudge() const { return _grudge.load(std::memory_order_relaxed); }
   // Stores the value clamped to 0..100.
   void set_grudge(double value);
 
@@ -24,14 +25,16 @@ class EmotionAnalyzer {
   // Negative lexicon words in text order (duplicates kept); {"烦"} when there is none;
   // empty for a blank text. Does not touch the grudge.
   std::vector<std::string> get_keywords(std::string_view text) const;
-  void reset() { _grudge = 0.0; }
+  void reset() { _grudge.store(0.0, std::memory_order_relaxed); }
 
  private:
-  // The text's tokens without blank tokens and stop words, each as its lexicon entry
-  // (nullptr for a token in no table).
-  std::vector<const LexiconEntry*> _tokenize(std::string_view text) const;
+  // Calls visit with each token of the text, blank tokens and stop words left out, as its
+  // lexicon entry (nullptr for a token in no table). Defined and used in the .cpp only.
+  template <class Visit>
+  void _tokenize(std::string_view text, Visit&& visit) const;
 
-  double _grudge = 0.0;
+  // Written on the GUI thread only; atomic because the cloud push reads the level elsewhere.
+  std::atomic<double> _grudge{0.0};
   double _decay = 0.5;
   double _boost = 0.5;
 };

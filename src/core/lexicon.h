@@ -42,17 +42,25 @@ class Lexicon {
 
  private:
   static constexpr std::uint32_t NONE = UINT32_MAX;
+  // Edge keys pack (parent node, code point) into 32 bits so that the whole edge table stays
+  // in the first-level cache.
+  static constexpr std::uint32_t CODE_POINTS = 0x110000;
 
   struct Edge {
-    std::uint64_t key = UINT64_MAX;  // parent node << 21 | code point; UINT64_MAX: empty slot
+    std::uint32_t key = NONE;  // parent node * CODE_POINTS + code point; NONE: empty slot
     std::uint32_t child = NONE;
   };
 
+  struct Node {
+    std::uint32_t entry = NONE;  // index into _entries
+    bool scan_key = false;
+  };
+
+  std::size_t _slot(std::uint32_t key) const;
   std::uint32_t _child(std::uint32_t node, char32_t cp) const;
   LexiconEntry& _entry_for(std::string_view word);
 
-  // Per node, the index of its entry or NONE; node 0 is the root.
-  std::vector<std::uint32_t> _node_entry;
+  std::vector<Node> _nodes;  // node 0 is the root
   std::vector<LexiconEntry> _entries;
   // Open-addressing table of every parent-to-child edge; its size is a power of two.
   std::vector<Edge> _edges;
