@@ -67,6 +67,11 @@ std::size_t CloudStandIn::count_requests(const std::string& prefix) {
       all.begin(), all.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }));
 }
 
+bool CloudStandIn::has_session(const std::string& token) {
+  std::lock_guard lock(_mutex);
+  return _sessions.count(token) > 0;
+}
+
 bool CloudStandIn::authorised(const httplib::Request& req, httplib::Response& res) {
   {
     std::lock_guard lock(_mutex);
@@ -226,6 +231,21 @@ void CloudStandIn::routes() {
       return send_error(res, 400, 603, "Invalid SMS code.");
     }
     sign_in({{"mobilePhoneNumber", body.value("mobilePhoneNumber", "")}}, res);
+  });
+  // A new token for the user; the old one stops working.
+  _server.Put(R"(/1\.1/users/(\w+)/refreshSessionToken)", [this](const httplib::Request& req,
+                                                                 httplib::Response& res) {
+    if (!authorised(req, res)) return;
+    std::lock_guard lock(_mutex);
+    const auto it = _sessions.find(req.get_header_value("X-LC-Session"));
+    if (it == _sessions.end() || it->second != req.matches[1]) {
+      return send_error(res, 400, 211, "Could not find user.");
+    }
+    const std::string user_id = it->second;
+    const std::string token = "token-" + user_id + "-" + std::to_string(_next_id++);
+    _sessions.erase(it);
+    _sessions[token] = user_id;
+    send_json(res, 200, {{"objectId", user_id}, {"sessionToken", token}});
   });
   _server.Get("/1.1/date", [this](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req, res)) return;

@@ -35,6 +35,8 @@ class CloudStandIn {
   // "METHOD path" of every request received, in order.
   std::vector<std::string> requests();
   std::size_t count_requests(const std::string& prefix);
+  // Whether the token names a live session (logout replaces a user's token).
+  bool has_session(const std::string& token);
 
  private:
   bool authorised(const httplib::Request& req, httplib::Response& res);
