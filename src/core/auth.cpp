@@ -152,6 +152,13 @@ struct AuthManager::Shared {
     session = std::move(s);
   }
 
+  // Takes a session read from the file unless another thread signed in meanwhile.
+  Session adopt(Session loaded) {
+    std::lock_guard lock(session_mutex);
+    if (session.user_id.empty()) session = std::move(loaded);
+    return session;
+  }
+
   json call(const std::string& method, const std::string& path, const json& body,
             const std::string& token) const {
     std::vector<std::string> headers = {"X-LC-Id: " + settings.app_id,
@@ -238,11 +245,12 @@ bool AuthManager::has_handle() {
 }
 
 std::optional<std::string> AuthManager::get_current_user() {
-  if (Session held = _shared->held(); !held.user_id.empty()) return held.user_id;
-  const auto loaded = _shared->load();
-  if (!loaded) return std::nullopt;
-  _shared->hold(*loaded);
-  return loaded->user_id;
+  Session held = _shared->held();
+  if (held.user_id.empty()) {
+    if (auto loaded = _shared->load()) held = _shared->adopt(std::move(*loaded));
+  }
+  if (held.user_id.empty()) return std::nullopt;
+  return held.user_id;
 }
 
 bool AuthManager::is_logged_in() { return get_current_user().has_value(); }

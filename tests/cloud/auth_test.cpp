@@ -1,6 +1,6 @@
 // Sign-in against the local stand-in of the service, with the session file protected by the
 // real secret store. The keyring tests run under a throw-away unlocked keyring
-// (with_keyring.sh); AuthWithoutKeyring runs with no session bus at all.
+// (with_keyring.sh); AuthWithoutKeyring runs with no session bus and with a locked keyring.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -274,7 +274,7 @@ TEST_F(AuthTest, UserInfoUsesOnlyTheIdHeldInMemory) {
   EXPECT_TRUE(auth.get_user_info(id).empty());
 }
 
-// Run with no session bus: the real store finds no facility.
+// Run with no session bus, or with the keyring locked: the real store finds no facility.
 class AuthWithoutKeyring : public AuthTest {};
 
 TEST_F(AuthWithoutKeyring, SessionStaysInMemoryOnly) {
