@@ -1,0 +1,32 @@
+#pragma once
+// Blocking HTTP requests over libcurl for the cloud service. TLS certificates are always
+// verified; plain http is accepted only for loopback hosts (a local test service).
+
+#include <string>
+#include <vector>
+
+namespace vexling {
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+};
+
+struct HttpTimeouts {
+  long connect_ms = 3000;
+  long total_ms = 10000;
+};
+
+// Throws std::runtime_error when the request cannot be made or gets no answer (refused,
+// timed out, TLS failure, a plain-http URL to a host that is not loopback).
+HttpResponse http_request(const std::string& method, const std::string& url,
+                          const std::vector<std::string>& headers, const std::string& body,
+                          const HttpTimeouts& timeouts = {});
+
+// Percent-encodes everything but unreserved characters, for query values and path parts.
+std::string url_encode(const std::string& text);
+
+// Whether the URL's scheme is https, or http to 127.0.0.0/8, ::1 or localhost.
+bool is_allowed_url(const std::string& url);
+
+}  // namespace vexling
