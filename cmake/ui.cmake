@@ -27,6 +27,7 @@ endforeach()
 
 add_library(vexling_platform STATIC ${VEXLING_PLATFORM_SOURCES})
 target_link_libraries(vexling_platform PUBLIC vexling_core Qt6::Core Qt6::Gui)
+include("${CMAKE_SOURCE_DIR}/cmake/secret.cmake")
 if(UNIX AND NOT APPLE)
   find_package(X11 REQUIRED)
   pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb xcb-shape)
