@@ -60,6 +60,21 @@ std::string url_encode(const std::string& text) {
   return out;
 }
 
+bool tcp_connects(const std::string& host, int port, long timeout_ms) {
+  global_init();
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                           &curl_easy_cleanup);
+  if (!curl) return false;
+  const bool v6 = host.find(':') != std::string::npos;
+  const std::string url =
+      "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);  // no request is sent
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  return curl_easy_perform(curl.get()) == CURLE_OK;
+}
+
 HttpResponse http_request(const std::string& method, const std::string& url,
                           const std::vector<std::string>& headers, const std::string& body,
                           const HttpTimeouts& timeouts) {

@@ -23,6 +23,9 @@ HttpResponse http_request(const std::string& method, const std::string& url,
                           const std::vector<std::string>& headers, const std::string& body,
                           const HttpTimeouts& timeouts = {});
 
+// Whether a TCP connection to host:port opens within timeout_ms (closed again at once).
+bool tcp_connects(const std::string& host, int port, long timeout_ms);
+
 // Percent-encodes everything but unreserved characters, for query values and path parts.
 std::string url_encode(const std::string& text);
 
