@@ -1,5 +1,5 @@
 // Records complaints into the database and the journal of $VEXLING_DATA_DIR until killed.
-// Prints "ready" once both stores are open.
+// Prints "ready" once both stores are open, then a "." after each recorded complaint.
 
 #include <cstdio>
 #include <iostream>
@@ -19,5 +19,6 @@ int main() {
     const double grudge = static_cast<double>(i % 1000) / 10.0;
     journal.add_record(text, grudge, static_cast<int>(i % 11) * 10, {"加班", "背锅"});
     db.update_complaint(id, text, grudge, static_cast<int>(i % 11) * 10, {"加班", "背锅"});
+    std::cout << '.' << std::flush;
   }
 }

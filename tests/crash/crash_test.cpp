@@ -49,6 +49,16 @@ bool wait_ready(int fd) {
   return std::string(buf, sizeof buf) == "ready\n";
 }
 
+// Blocks until the child has reported n more recorded complaints.
+bool wait_progress(int fd, int n) {
+  char c;
+  for (int got = 0; got < n;) {
+    if (read(fd, &c, 1) != 1) return false;
+    got += c == '.';
+  }
+  return true;
+}
+
 TEST(Crash, KilledWhileRecordingLeavesConsistentStores) {
   testing::TempDataDir data;
   const auto db_file = data.path() / "vexling.db";
@@ -71,15 +81,21 @@ TEST(Crash, KilledWhileRecordingLeavesConsistentStores) {
 
   std::mt19937 rng(20240501);
   std::int64_t last_total = 0;
+  std::int64_t reported = 0;  // complaints the children said they recorded
   std::size_t max_journal = 0;
   constexpr int KILLS = 120;
   for (int round = 0; round < KILLS; ++round) {
     const auto [pid, out] = start_child();
     ASSERT_GT(pid, 0);
-    // Every fourth kill lands while the child is still opening the stores.
+    // Every fourth kill lands while the child is still opening the stores; the others after
+    // a few recorded complaints, at a random moment of the next one. Waiting for progress
+    // rather than for a time keeps the test meaningful on a loaded machine.
     if (round % 4 != 0) {
       ASSERT_TRUE(wait_ready(out)) << "round " << round;
-      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
+      const int complaints = 1 + static_cast<int>(rng() % 3);
+      ASSERT_TRUE(wait_progress(out, complaints)) << "round " << round;
+      reported += complaints;
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 5000));
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     }
@@ -106,8 +122,8 @@ TEST(Crash, KilledWhileRecordingLeavesConsistentStores) {
   for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos);
   }
-  // The kills really interrupted work in progress.
-  EXPECT_GT(last_total, KILLS);
+  // Everything the children reported as recorded survived.
+  EXPECT_GE(last_total, reported);
   EXPECT_EQ(max_journal, JOURNAL_CAP);
 }
 
