@@ -15,7 +15,7 @@ value() { sed -n "s/^$1=//p" "$state"; }
 launch() {
   local dir=$1 port=$2
   rm -f "$dir/sock" "$dir/pid"
-  setsid mariadbd --no-defaults --datadir="$dir/data" --user=root --port="$port" \
+  TMPDIR="$dir/tmp" setsid mariadbd --no-defaults --datadir="$dir/data" --user=root --port="$port" \
     --bind-address=127.0.0.1 --socket="$dir/sock" --pid-file="$dir/pid" \
     --log-error="$dir/error.log" --skip-name-resolve --innodb-buffer-pool-size=16M \
     </dev/null >/dev/null 2>&1 &
@@ -28,7 +28,7 @@ launch() {
     if ! kill -0 "$launcher" 2>/dev/null && [ ! -s "$dir/pid" ]; then break; fi
     sleep 0.1
   done
-  echo "mariadbd did not start; its log:" >&2
+  echo "mariadbd did not start on port $port; its log:" >&2
   cat "$dir/error.log" >&2 || true
   return 1
 }
@@ -44,7 +44,9 @@ write_state() {
 case "$command" in
   start)
     dir=$(mktemp -d "${TMPDIR:-/tmp}/vexling-mariadb.XXXXXX")
-    if ! mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
+    # Servers started side by side must not share temporary files.
+    mkdir "$dir/tmp"
+    if ! TMPDIR="$dir/tmp" mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
       >"$dir/install.log" 2>&1; then
       cat "$dir/install.log" >&2
       exit 1

@@ -28,6 +28,7 @@ TEST(MySQLNoServer, EveryCallIsNeutralWhateverTheSettingsLack) {
   for (const auto& [name, settings] : cases) {
     SCOPED_TRACE(name);
     MySQLClient client(settings);
+    EXPECT_FALSE(client.is_available());
     testing::expect_all_calls_neutral(client);
     EXPECT_FALSE(client.initialize());
   }

@@ -11,7 +11,6 @@ namespace vexling::testing {
 void expect_all_calls_neutral(MySQLClient& client) {
   const std::string id = "00000000-0000-4000-8000-000000000001";
   const std::vector<std::pair<const char*, std::function<bool()>>> calls{
-      {"is_available", [&] { return !client.is_available(); }},
       {"upsert_user", [&] { return !client.upsert_user(id, {{"nickname", "x"}}); }},
       {"get_user", [&] { return client.get_user(id).empty(); }},
       {"insert_complaint",
