@@ -66,9 +66,9 @@ class MySQLClient final : public Mirror {
   // initialize.
   void update_config(const MySQLSettings& settings);
 
+ private:
   class Connection;
 
- private:
   std::unique_ptr<Connection> _get_connection();
   void _return_connection(std::unique_ptr<Connection> connection);
   template <typename Result, typename Run>
