@@ -17,7 +17,7 @@
 namespace vexling {
 
 const MySQLSettings MYSQL_CONFIG{
-    {"host", "127.0.0.1"}, {"port", "3306"},       {"user", "vexling"},
+    {"host", "127.0.0.1"}, {"port", "3306"},        {"user", "vexling"},
     {"password", ""},      {"database", "vexling"}, {"charset", "utf8mb4"},
 };
 
@@ -91,13 +91,26 @@ constexpr std::array<const char*, 3> SCHEMA{
 // Column names of the mirror's user table besides user_id: the only keys upsert_user turns
 // into statement text.
 constexpr std::array<std::string_view, 20> USER_COLUMNS{
-    "phone",          "nickname",          "register_time",
-    "last_complaint_time", "total_complaints", "total_screenshots",
-    "total_resets",   "avg_daily_grudge",  "daily_summary",
-    "current_grudge", "yesterday_max_grudge", "consecutive_high_days",
-    "created_at",     "has_nodule",        "daily_complaint_frequency",
-    "stress_level",   "grudge_speed_multiplier", "screenshot_dir",
-    "hotkey",         "is_onboarded",
+    "phone",
+    "nickname",
+    "register_time",
+    "last_complaint_time",
+    "total_complaints",
+    "total_screenshots",
+    "total_resets",
+    "avg_daily_grudge",
+    "daily_summary",
+    "current_grudge",
+    "yesterday_max_grudge",
+    "consecutive_high_days",
+    "created_at",
+    "has_nodule",
+    "daily_complaint_frequency",
+    "stress_level",
+    "grudge_speed_multiplier",
+    "screenshot_dir",
+    "hotkey",
+    "is_onboarded",
 };
 constexpr std::array<std::string_view, 3> USER_DATETIME_COLUMNS{
     "register_time", "last_complaint_time", "created_at"};
@@ -228,9 +241,9 @@ struct ResultColumn {
   }
 
   LocalDateTime local_time() const {
-    return {static_cast<int>(time.year),   static_cast<int>(time.month),
-            static_cast<int>(time.day),    static_cast<int>(time.hour),
-            static_cast<int>(time.minute), static_cast<int>(time.second),
+    return {static_cast<int>(time.year),       static_cast<int>(time.month),
+            static_cast<int>(time.day),        static_cast<int>(time.hour),
+            static_cast<int>(time.minute),     static_cast<int>(time.second),
             static_cast<int>(time.second_part)};
   }
 };
@@ -362,9 +375,7 @@ class MySQLClient::Connection {
  public:
   static std::unique_ptr<Connection> open(const MySQLSettings&) { return nullptr; }
   bool ping() { return false; }
-  std::vector<Record> run(const std::string&, const std::vector<Value>&) {
-    throw MySQLError{0};
-  }
+  std::vector<Record> run(const std::string&, const std::vector<Value>&) { throw MySQLError{0}; }
   void commit() { throw MySQLError{0}; }
   bool rollback() { return false; }
   std::int64_t insert_id() const { return 0; }
@@ -450,8 +461,7 @@ std::vector<Record> MySQLClient::execute_query(const std::string& statement,
   });
 }
 
-bool MySQLClient::execute_update(const std::string& statement,
-                                 const std::vector<Value>& params) {
+bool MySQLClient::execute_update(const std::string& statement, const std::vector<Value>& params) {
   return _with_connection(false, [&](Connection& connection) {
     connection.run(statement, params);
     connection.commit();
@@ -501,8 +511,7 @@ bool MySQLClient::upsert_user(const std::string& user_id, const Record& fields) 
 }
 
 Record MySQLClient::get_user(const std::string& user_id) {
-  std::vector<Record> rows =
-      execute_query("SELECT * FROM `user` WHERE `user_id` = ?", {user_id});
+  std::vector<Record> rows = execute_query("SELECT * FROM `user` WHERE `user_id` = ?", {user_id});
   return rows.empty() ? Record{} : std::move(rows.front());
 }
 
@@ -547,8 +556,7 @@ std::vector<Record> MySQLClient::get_complaints(const std::string& user_id,
       {user_id, date});
 }
 
-std::vector<Record> MySQLClient::get_daily_mood_history(const std::string& user_id,
-                                                        int days) {
+std::vector<Record> MySQLClient::get_daily_mood_history(const std::string& user_id, int days) {
   return execute_query(
       "SELECT * FROM `daily_mood` WHERE `user_id` = ? ORDER BY `date` DESC LIMIT ?",
       {user_id, std::int64_t{days}});

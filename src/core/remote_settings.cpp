@@ -24,8 +24,8 @@ void keep_owner_only(const fs::path& file) {
   if ((current & shared) == fs::perms::none) return;
   fs::permissions(file, shared, fs::perm_options::remove, ec);
   if (ec) {
-    std::cerr << "vexling: cannot restrict access to " << path_to_utf8(file) << ": "
-              << ec.message() << '\n';
+    std::cerr << "vexling: cannot restrict access to " << path_to_utf8(file) << ": " << ec.message()
+              << '\n';
   }
 }
 

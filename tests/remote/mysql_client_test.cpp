@@ -159,12 +159,12 @@ TEST_F(MySQLClientTest, ComplaintsRoundTripEmojiAndAMebibyteOfText) {
   const std::string emoji = "老板又改需求😤🔥";
   std::string large;
   while (large.size() < (1u << 20)) large += "加班到深夜😩\n";
-  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-01", "2024-05-01T18:00:00.5", large,
-                                      55.5, 60, "加班,深夜"));
-  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-01", "2024-05-01T09:00:00.250000",
-                                      emoji, 12.0, 10, "需求"));
-  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-02", "2024-05-02T09:00:00", "次日",
-                                      1.0, 0, ""));
+  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-01", "2024-05-01T18:00:00.5", large, 55.5,
+                                      60, "加班,深夜"));
+  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-01", "2024-05-01T09:00:00.250000", emoji,
+                                      12.0, 10, "需求"));
+  ASSERT_TRUE(
+      client.insert_complaint(USER_ID, "2024-05-02", "2024-05-02T09:00:00", "次日", 1.0, 0, ""));
 
   const auto day = client.get_complaints(USER_ID, "2024-05-01");
   ASSERT_EQ(day.size(), 2u);
@@ -191,19 +191,20 @@ TEST_F(MySQLClientTest, ComplaintsRoundTripEmojiAndAMebibyteOfText) {
 TEST_F(MySQLClientTest, StatementHelpers) {
   MySQLClient client(settings);
   ASSERT_TRUE(client.is_available());
-  const auto first = client.execute_insert(
-      "INSERT INTO complaint_log (user_id, date, timestamp) VALUES (?, ?, ?)",
-      {USER_ID, "2024-05-01", "2024-05-01 10:00:00"});
-  const auto second = client.execute_insert(
-      "INSERT INTO complaint_log (user_id, date, timestamp) VALUES (?, ?, ?)",
-      {USER_ID, "2024-05-01", "2024-05-01 11:00:00"});
+  const auto first =
+      client.execute_insert("INSERT INTO complaint_log (user_id, date, timestamp) VALUES (?, ?, ?)",
+                            {USER_ID, "2024-05-01", "2024-05-01 10:00:00"});
+  const auto second =
+      client.execute_insert("INSERT INTO complaint_log (user_id, date, timestamp) VALUES (?, ?, ?)",
+                            {USER_ID, "2024-05-01", "2024-05-01 11:00:00"});
   ASSERT_TRUE(first && second);
   EXPECT_EQ(*second, *first + 1);
   EXPECT_EQ(one("SELECT GROUP_CONCAT(id ORDER BY id) FROM complaint_log"),
             std::to_string(*first) + "," + std::to_string(*second));
 
-  const auto typed = client.execute_query("SELECT ? AS i, ? AS r, ? AS t, NULL AS n, CAST('2024-02-29' AS DATE) AS d",
-                                          {std::int64_t{-7}, 2.25, "文字"});
+  const auto typed = client.execute_query(
+      "SELECT ? AS i, ? AS r, ? AS t, NULL AS n, CAST('2024-02-29' AS DATE) AS d",
+      {std::int64_t{-7}, 2.25, "文字"});
   ASSERT_EQ(typed.size(), 1u);
   std::vector<Value> values;
   for (const auto& [name, value] : typed[0]) values.push_back(value);
@@ -224,8 +225,8 @@ TEST_F(MySQLClientTest, StatementHelpers) {
 TEST_F(MySQLClientTest, ReadsSeeWhatOthersCommittedSince) {
   MySQLClient reader(settings);
   MySQLClient writer(settings);
-  ASSERT_TRUE(writer.upsert_user(USER_ID, {{"register_time", "2024-05-01T08:00:00"},
-                                           {"nickname", "一"}}));
+  ASSERT_TRUE(
+      writer.upsert_user(USER_ID, {{"register_time", "2024-05-01T08:00:00"}, {"nickname", "一"}}));
   EXPECT_EQ(reader.get_user(USER_ID).text("nickname"), "一");
   ASSERT_TRUE(writer.upsert_user(USER_ID, {{"nickname", "二"}}));
   EXPECT_EQ(reader.get_user(USER_ID).text("nickname"), "二");

@@ -10,8 +10,11 @@ namespace vexling {
 namespace {
 
 MySQLSettings unreachable(int port) {
-  return {{"host", "127.0.0.1"}, {"port", std::to_string(port)}, {"user", "vexling"},
-          {"password", "unused"}, {"database", "vexling"}};
+  return {{"host", "127.0.0.1"},
+          {"port", std::to_string(port)},
+          {"user", "vexling"},
+          {"password", "unused"},
+          {"database", "vexling"}};
 }
 
 TEST(MySQLNoServer, EveryCallIsNeutralWhateverTheSettingsLack) {

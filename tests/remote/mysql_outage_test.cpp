@@ -13,8 +13,8 @@ namespace {
 const std::string USER_ID = "9e8d7c6b-5a49-4837-a625-14030201f0e0";
 
 bool write_user(MySQLClient& client, const std::string& nickname) {
-  return client.upsert_user(USER_ID, {{"register_time", "2024-05-01T08:00:00"},
-                                      {"nickname", nickname}});
+  return client.upsert_user(USER_ID,
+                            {{"register_time", "2024-05-01T08:00:00"}, {"nickname", nickname}});
 }
 
 TEST(MySQLOutage, KilledServerGivesNeutralResultsUntilItIsBack) {

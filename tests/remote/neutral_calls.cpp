@@ -11,12 +11,15 @@ namespace vexling::testing {
 void expect_all_calls_neutral(MySQLClient& client) {
   const std::string id = "00000000-0000-4000-8000-000000000001";
   const std::vector<std::pair<const char*, std::function<bool()>>> calls{
-      {"upsert_user", [&] { return !client.upsert_user(id, {{"nickname", "x"}}); }},
+      {"upsert_user",
+       [&] {
+         return !client.upsert_user(id, {{"nickname", "x"}});
+       }},
       {"get_user", [&] { return client.get_user(id).empty(); }},
       {"insert_complaint",
        [&] {
-         return !client.insert_complaint(id, "2024-05-01", "2024-05-01T09:00:00", "烦", 10.0,
-                                         10, "烦");
+         return !client.insert_complaint(id, "2024-05-01", "2024-05-01T09:00:00", "烦", 10.0, 10,
+                                         "烦");
        }},
       {"upsert_daily_mood",
        [&] { return !client.upsert_daily_mood(id, "2024-05-01", "平静", 1.0, 2.0, 1); }},

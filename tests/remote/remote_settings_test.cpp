@@ -36,12 +36,9 @@ TEST(RemoteSettings, ReadsNameValueLines) {
                                fs::perms::owner_read | fs::perms::owner_write);
   const RemoteSettings settings = RemoteSettings::load(file);
   const std::vector<std::pair<const char*, std::optional<std::string>>> cases{
-      {"mysql.host", "db.local"},
-      {"mysql.password", "a=b#c 密码"},
-      {"cloud.app_id", "second"},
-      {"mysql.user", ""},
-      {"old", std::nullopt},
-      {"no separator line", std::nullopt},
+      {"mysql.host", "db.local"},   {"mysql.password", "a=b#c 密码"},
+      {"cloud.app_id", "second"},   {"mysql.user", ""},
+      {"old", std::nullopt},        {"no separator line", std::nullopt},
       {"mysql.port", std::nullopt},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(settings.get(name), expected) << name;
@@ -49,8 +46,10 @@ TEST(RemoteSettings, ReadsNameValueLines) {
 
 TEST(RemoteSettings, EnvironmentWinsAndEmptyVariablesCountAsUnset) {
   testing::TempDataDir data;
-  write_file(data.path() / RemoteSettings::FILE_NAME, "cloud.app_key = from-file\n"
-             "cloud.server = file-server\n", fs::perms::owner_read | fs::perms::owner_write);
+  write_file(data.path() / RemoteSettings::FILE_NAME,
+             "cloud.app_key = from-file\n"
+             "cloud.server = file-server\n",
+             fs::perms::owner_read | fs::perms::owner_write);
   testing::ScopedEnv key("VEXLING_CLOUD_APP_KEY", "from-env");
   testing::ScopedEnv server("VEXLING_CLOUD_SERVER", "");
   const RemoteSettings settings = RemoteSettings::load();

@@ -80,9 +80,9 @@ ServerInfo read_server_state(const std::filesystem::path& state_file) {
 ServerInfo shared_server() { return read_server_state(VEXLING_MARIADB_STATE); }
 
 MySQLSettings settings_for(const ServerInfo& server, const std::string& database) {
-  return {{"host", "127.0.0.1"},        {"port", std::to_string(server.port)},
-          {"user", server.user},        {"password", server.password},
-          {"database", database},       {"charset", "utf8mb4"}};
+  return {{"host", "127.0.0.1"},  {"port", std::to_string(server.port)},
+          {"user", server.user},  {"password", server.password},
+          {"database", database}, {"charset", "utf8mb4"}};
 }
 
 std::string create_database(const ServerInfo& server) {
@@ -93,10 +93,10 @@ std::string create_database(const ServerInfo& server) {
 }
 
 std::vector<std::string> sql_rows(const ServerInfo& server, const std::string& sql) {
-  const std::string out =
-      run_command("mariadb --no-defaults --batch --skip-column-names --default-character-set="
-                  "utf8mb4 -uroot --socket=" +
-                  quoted((server.dir / "sock").string()) + " -e " + quoted(sql));
+  const std::string out = run_command(
+      "mariadb --no-defaults --batch --skip-column-names --default-character-set="
+      "utf8mb4 -uroot --socket=" +
+      quoted((server.dir / "sock").string()) + " -e " + quoted(sql));
   std::vector<std::string> rows;
   std::size_t start = 0;
   while (start < out.size()) {
@@ -121,9 +121,7 @@ int free_port() {
   return ntohs(address.sin_port);
 }
 
-PrivateServer::PrivateServer() : _state(_state_dir.path() / "mariadb.state") {
-  _run("start");
-}
+PrivateServer::PrivateServer() : _state(_state_dir.path() / "mariadb.state") { _run("start"); }
 
 PrivateServer::~PrivateServer() {
   try {
