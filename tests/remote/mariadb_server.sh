@@ -44,6 +44,8 @@ write_state() {
 case "$command" in
   start)
     dir=$(mktemp -d "${TMPDIR:-/tmp}/vexling-mariadb.XXXXXX")
+    # A start that fails leaves nothing behind.
+    trap 'rm -rf "$dir"' EXIT
     # Servers started side by side must not share temporary files.
     mkdir "$dir/tmp"
     if ! TMPDIR="$dir/tmp" mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
@@ -60,6 +62,7 @@ CREATE USER 'vexling'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'vexling'@'127.0.0.1';
 SQL
     write_state "$dir" "$port" "$password"
+    trap - EXIT
     ;;
   restart)
     dir=$(value dir)
