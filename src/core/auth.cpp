@@ -366,8 +366,10 @@ std::shared_ptr<AuthManager> get_auth() {
   SharedAuth& slot = shared_auth();
   std::lock_guard lock(slot.mutex);
   if (!slot.manager) {
+    // Settings that are not configured leave the manager without a service, as placeholders do.
+    const CloudSettings configured = configured_cloud_settings();
     slot.manager =
-        std::make_shared<AuthManager>(LEANCloud_APP_ID, LEANCloud_APP_KEY, LEANCloud_SERVER);
+        std::make_shared<AuthManager>(configured.app_id, configured.app_key, configured.server);
   }
   return slot.manager;
 }

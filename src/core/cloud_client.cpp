@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/remote_settings.h"
+
 namespace vexling {
 
 namespace {
@@ -273,9 +275,15 @@ std::shared_ptr<CloudClient>& shared_slot() {
 
 }  // namespace
 
+CloudSettings configured_cloud_settings() {
+  const RemoteSettings settings = RemoteSettings::load();
+  return {settings.get("cloud.app_id").value_or(""), settings.get("cloud.app_key").value_or(""),
+          settings.get("cloud.server").value_or("")};
+}
+
 std::shared_ptr<CloudClient> get_cloud_client() {
   std::lock_guard lock(shared_mutex());
-  if (!shared_slot()) shared_slot() = std::make_shared<CloudClient>();
+  if (!shared_slot()) shared_slot() = std::make_shared<CloudClient>(configured_cloud_settings());
   return shared_slot();
 }
 

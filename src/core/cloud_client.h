@@ -78,7 +78,12 @@ class CloudClient {
   Session _session;
 };
 
-// The process-wide client, created on first use with the built-in settings.
+// The deployment's settings "cloud.app_id", "cloud.app_key" and "cloud.server" from the
+// remote settings (environment, then the settings file); empty where not configured.
+CloudSettings configured_cloud_settings();
+
+// The process-wide client, created on first use with the configured settings (the
+// built-in placeholders where there are none).
 std::shared_ptr<CloudClient> get_cloud_client();
 std::shared_ptr<CloudClient> init_cloud(CloudSettings settings);
 

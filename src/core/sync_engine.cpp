@@ -1,9 +1,11 @@
 #include "core/sync_engine.h"
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 
 #include "build_config.h"
+#include "core/remote_settings.h"
 
 namespace vexling {
 
@@ -22,8 +24,18 @@ CloudRecord SyncOperation::to_dict() const {
 
 NetworkProbe default_network_probe() {
   // Development builds never probe anything but this machine; the packaged build asks a
-  // public DNS resolver whether the internet answers.
-  return {VEXLING_PACKAGED ? "223.5.5.5" : "127.0.0.1", 53, 2.0};
+  // public DNS resolver whether the internet answers. Either can be configured.
+  const RemoteSettings settings = RemoteSettings::load();
+  NetworkProbe probe{VEXLING_PACKAGED ? "223.5.5.5" : "127.0.0.1", 53, 2.0};
+  if (auto host = settings.get("network.probe_host")) probe.host = *host;
+  if (auto port = settings.get("network.probe_port")) {
+    try {
+      probe.port = std::stoi(*port);
+    } catch (const std::exception&) {
+      std::cerr << "network.probe_port is not a number; using " << probe.port << '\n';
+    }
+  }
+  return probe;
 }
 
 bool check_network(const NetworkProbe& probe) {

@@ -2,6 +2,9 @@
 
 #include "cloud_standin.h"
 #include "core/cloud_client.h"
+#include "support/temp_dir.h"
+
+#include <fstream>
 
 namespace vexling {
 namespace {
@@ -42,6 +45,16 @@ TEST(CloudClient, WithoutRealSettingsWritesRaiseAndReadsAreEmpty) {
     EXPECT_TRUE(std::holds_alternative<double>(client.get_server_time()));
   }
   EXPECT_EQ(service.requests().size(), 0u);
+}
+
+TEST(CloudClient, TakesItsSettingsFromTheRemoteSettings) {
+  testing::TempDataDir data;
+  { std::ofstream(data.path() / "remote.conf") << "cloud.app_id = file-id\ncloud.server = x\n"; }
+  testing::ScopedEnv server("VEXLING_CLOUD_SERVER", "http://127.0.0.1:1");
+  const CloudSettings settings = configured_cloud_settings();
+  EXPECT_EQ(settings.app_id, "file-id");
+  EXPECT_EQ(settings.app_key, "");  // not configured
+  EXPECT_EQ(settings.server, "http://127.0.0.1:1");  // the environment wins
 }
 
 TEST(CloudClient, AllowsPlainHttpOnlyToLoopback) {

@@ -5,6 +5,7 @@
 
 #include "cloud_standin.h"
 #include "core/sync_engine.h"
+#include "support/temp_dir.h"
 
 namespace vexling {
 namespace {
@@ -163,7 +164,15 @@ TEST(SyncEngine, MapsTablesToClassesAndProbesOnlyWhatAnswers) {
   EXPECT_EQ(cloud_class_of("daily_mood"), "DailyMood");
   EXPECT_EQ(cloud_class_of("_User"), "_User");
   EXPECT_EQ(cloud_class_of("Other"), "Other");
-  EXPECT_EQ(default_network_probe().host, "127.0.0.1");  // development builds stay local
+  {
+    testing::TempDataDir data;  // no settings file
+    EXPECT_EQ(default_network_probe().host, "127.0.0.1");  // development builds stay local
+    EXPECT_EQ(default_network_probe().port, 53);
+    testing::ScopedEnv host("VEXLING_NETWORK_PROBE_HOST", "127.0.0.9");
+    testing::ScopedEnv port("VEXLING_NETWORK_PROBE_PORT", "5353");
+    EXPECT_EQ(default_network_probe().host, "127.0.0.9");
+    EXPECT_EQ(default_network_probe().port, 5353);
+  }
   int closed_port;
   {
     CloudStandIn gone;
