@@ -78,6 +78,20 @@ DialogFrame build_dialog_frame(QWidget* window, const QString& title, const QFon
   return {border, column, title_label};
 }
 
+void present(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+  window->setFocus();
+}
+
+void dispose(QPointer<QWidget>& window) {
+  if (window.isNull()) return;
+  window->hide();
+  window->deleteLater();
+  window = nullptr;
+}
+
 void bind_escape(QWidget* window, const std::function<void()>& on_escape) {
   auto* keys = new EscapeKey(window, on_escape);
   window->installEventFilter(keys);

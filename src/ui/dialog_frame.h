@@ -7,13 +7,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <string_view>
 
 class QLabel;
 class QVBoxLayout;
-class QWidget;
 
 namespace vexling {
 
@@ -33,6 +34,13 @@ void bind_escape(QWidget* window, const std::function<void()>& on_escape);
 // dialog is cut off.
 QLabel* dialog_label(QWidget* parent, const QString& text, const QFont& font,
                      std::string_view color);
+
+// Shows the window raised, with the keyboard focus.
+void present(QWidget* window);
+
+// Hides the window, deletes it later (the call may come from one of its own signals) and
+// forgets it; nothing when none is held.
+void dispose(QPointer<QWidget>& window);
 
 QString qstr(std::string_view utf8_text);
 

@@ -29,10 +29,7 @@ void GrudgeDetailDialog::show(int level, double grudge, const std::string& label
   _dialog = _make_transparent_toplevel(_parent, 260, 240);
   _build_ui(level, grudge, label, mood_summary);
   bind_escape(_dialog, [this] { _close(); });
-  _dialog->show();
-  _dialog->raise();
-  _dialog->activateWindow();
-  _dialog->setFocus();
+  present(_dialog);
 }
 
 void GrudgeDetailDialog::_build_ui(int level, double grudge, const std::string& label,
@@ -65,10 +62,7 @@ void GrudgeDetailDialog::_build_ui(int level, double grudge, const std::string& 
 }
 
 void GrudgeDetailDialog::_close() {
-  if (_dialog.isNull()) return;
-  _dialog->hide();
-  _dialog->deleteLater();
-  _dialog = nullptr;
+  dispose(_dialog);
 }
 
 }  // namespace vexling

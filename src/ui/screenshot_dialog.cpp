@@ -54,10 +54,7 @@ void ScreenshotDialog::show(const std::string& filepath, const std::string& text
   _dialog = _make_transparent_toplevel(_parent, 340, 280);
   _build_ui(filepath, text, text_type);
   bind_escape(_dialog, [this] { _close(); });
-  _dialog->show();
-  _dialog->raise();
-  _dialog->activateWindow();
-  _dialog->setFocus();
+  present(_dialog);
 }
 
 void ScreenshotDialog::_build_ui(const std::string& filepath, const std::string& text,
@@ -130,11 +127,7 @@ void ScreenshotDialog::_copy_result() {
 }
 
 void ScreenshotDialog::_close() {
-  if (_dialog.isNull()) return;
-  // Deleted later: _close and show can run from inside one of the dialog's own signals.
-  _dialog->hide();
-  _dialog->deleteLater();
-  _dialog = nullptr;
+  dispose(_dialog);
 }
 
 }  // namespace vexling
