@@ -37,8 +37,8 @@ std::optional<QString> load_font_file(const QString& file_name) {
 
 CardFonts make_fonts(const QString& main, const QString& badge) {
   const Sizes s;
-  return {sized(main, s.title),  sized(main, s.large), sized(main, s.medium),
-          sized(main, s.small),  sized(badge, s.badge), sized(main, s.badge_label),
+  return {sized(main, s.title), sized(main, s.large),  sized(main, s.medium),
+          sized(main, s.small), sized(badge, s.badge), sized(main, s.badge_label),
           sized(main, s.streak)};
 }
 

@@ -61,8 +61,6 @@ void GrudgeDetailDialog::_build_ui(int level, double grudge, const std::string& 
   frame.layout->addStretch(1);
 }
 
-void GrudgeDetailDialog::_close() {
-  dispose(_dialog);
-}
+void GrudgeDetailDialog::_close() { dispose(_dialog); }
 
 }  // namespace vexling

@@ -51,9 +51,9 @@ std::string ScreenshotManager::capture_pet(const QWidget* /*canvas*/, int level,
                                            const std::optional<MoodSummary>& mood_summary,
                                            int reset_count, int final_grudge,
                                            const std::string& username) {
-  ShareCardContent content{level,       label,        text,     consecutive_days,
-                           mood_summary, reset_count, final_grudge, username,
-                           _clock.today(), pet_image_path(level)};
+  ShareCardContent content{
+      level,       label,        text,     consecutive_days, mood_summary,
+      reset_count, final_grudge, username, _clock.today(),   pet_image_path(level)};
   const QImage card = render_share_card(content, card_fonts().fonts);
 
   const std::filesystem::path folder = path_from_utf8(_get_save_dir());

@@ -53,9 +53,9 @@ class ScreenshotManager {
   // "screenshot_{YYYYMMDD_HHMMSS}.png" in default_dir, else the default folder) and writes
   // the image there as PNG. Nothing when the user cancels; a write failure throws
   // std::runtime_error.
-  std::optional<std::string> save_image(const QImage& image, QWidget* parent = nullptr,
-                                        const std::optional<std::string>& default_dir =
-                                            std::nullopt);
+  std::optional<std::string> save_image(
+      const QImage& image, QWidget* parent = nullptr,
+      const std::optional<std::string>& default_dir = std::nullopt);
 
   // The region overlay while a selection runs (for tests and the chooser).
   QWidget* region_window() const { return _region_window; }

@@ -59,8 +59,8 @@ void ScreenshotDialog::show(const std::string& filepath, const std::string& text
 
 void ScreenshotDialog::_build_ui(const std::string& filepath, const std::string& text,
                                  const std::string& text_type) {
-  const DialogFrame frame = build_dialog_frame(
-      _dialog, qstr("📷 合影 " + type_mark(text_type)), to_qfont(TITLE_FONT), [this] { _close(); });
+  const DialogFrame frame = build_dialog_frame(_dialog, qstr("📷 合影 " + type_mark(text_type)),
+                                               to_qfont(TITLE_FONT), [this] { _close(); });
 
   frame.layout->addSpacing(4);
   frame.layout->addWidget(
@@ -126,8 +126,6 @@ void ScreenshotDialog::_copy_result() {
   QTimer::singleShot(1500, button, [button] { button->setText(COPY_LABEL); });
 }
 
-void ScreenshotDialog::_close() {
-  dispose(_dialog);
-}
+void ScreenshotDialog::_close() { dispose(_dialog); }
 
 }  // namespace vexling

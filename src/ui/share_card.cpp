@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "config.h"
@@ -29,9 +30,7 @@ struct Rgba {
 QString qs(const std::string& text) { return QString::fromStdString(utf8::sanitize(text)); }
 
 // PIL-style box: both corners inclusive.
-QRectF box(int x0, int y0, int x1, int y1) {
-  return QRectF(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-}
+QRectF box(int x0, int y0, int x1, int y1) { return QRectF(x0, y0, x1 - x0 + 1, y1 - y0 + 1); }
 
 QPainterPath rounded(const QRectF& r, qreal radius) {
   QPainterPath path;
@@ -45,29 +44,38 @@ QPainterPath ellipse(const QRectF& r) {
   return path;
 }
 
-// Sets every pixel whose centre the path covers to colour, alpha included (no blending).
-void fill_exact(QImage& card, const QPainterPath& path, Rgba colour) {
-  const QRect area = path.boundingRect().toAlignedRect() & card.rect();
+// Paints into a coverage mask over area and blends colour into the card by that coverage on
+// all four channels: covered pixels take the colour exactly, alpha included (no compositing),
+// partly covered ones lie between the card's value and the colour.
+void ink(QImage& card, QRect area, Rgba colour, bool antialiased,
+         const std::function<void(QPainter&)>& draw) {
+  area &= card.rect();
   if (area.isEmpty()) return;
-  QImage mask(area.size(), QImage::Format_Grayscale8);
+  QImage mask(area.size(), QImage::Format_Alpha8);
   mask.fill(0);
   {
     QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, antialiased);
+    p.setRenderHint(QPainter::TextAntialiasing, antialiased);
     p.translate(-area.topLeft());
-    p.fillPath(path, Qt::white);
+    draw(p);
   }
+  const int rgba[4] = {colour.r, colour.g, colour.b, colour.a};
   for (int y = 0; y < area.height(); ++y) {
-    const uchar* m = mask.constScanLine(y);
+    const uchar* coverage = mask.constScanLine(y);
     uchar* px = card.scanLine(area.top() + y) + std::size_t(area.left()) * 4;
     for (int x = 0; x < area.width(); ++x, px += 4) {
-      if (m[x] < 128) continue;
-      px[0] = uchar(colour.r);
-      px[1] = uchar(colour.g);
-      px[2] = uchar(colour.b);
-      px[3] = uchar(colour.a);
+      const int m = coverage[x];
+      if (m == 0) continue;
+      for (int c = 0; c < 4; ++c) px[c] = uchar((rgba[c] * m + px[c] * (255 - m) + 127) / 255);
     }
   }
+}
+
+// Shapes are not anti-aliased: a pixel is covered when its centre lies in the path.
+void fill_exact(QImage& card, const QPainterPath& path, Rgba colour) {
+  ink(card, path.boundingRect().toAlignedRect(), colour, false,
+      [&](QPainter& p) { p.fillPath(path, Qt::black); });
 }
 
 // The part of outer that inner leaves: an outline as wide as the inset between them.
@@ -85,7 +93,7 @@ enum class Anchor { Centred, Left, Right };
 
 // Centred: horizontal centre at x, halfway between ascender and descender lines at y.
 // Left / right: that edge at x, the ascender line at y.
-void text(QPainter& p, const std::string& utf8_text, const QFont& font, int x, int y,
+void text(QImage& card, const std::string& utf8_text, const QFont& font, int x, int y,
           Anchor anchor, Rgba colour) {
   const QString s = qs(utf8_text);
   const QFontMetricsF metrics(font);
@@ -98,9 +106,14 @@ void text(QPainter& p, const std::string& utf8_text, const QFont& font, int x, i
   } else if (anchor == Anchor::Right) {
     left = x - width;
   }
-  p.setFont(font);
-  p.setPen(QColor(colour.r, colour.g, colour.b, colour.a));
-  p.drawText(QPointF(left, baseline), s);
+  const QPointF origin(left, baseline);
+  const QRect area =
+      metrics.boundingRect(s).translated(origin).toAlignedRect().adjusted(-2, -2, 2, 2);
+  ink(card, area, colour, true, [&](QPainter& p) {
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(origin, s);
+  });
 }
 
 // Blends the picture into the card with its own alpha as the mask, on all four channels.
@@ -120,7 +133,8 @@ QImage open_picture(const std::filesystem::path& path) {
   if (path.empty()) return {};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {};
-  return QImage(QString::fromStdString(path_to_utf8(path))).convertToFormat(QImage::Format_RGBA8888);
+  return QImage(QString::fromStdString(path_to_utf8(path)))
+      .convertToFormat(QImage::Format_RGBA8888);
 }
 
 std::string footer_date(const Date& d) {
@@ -220,30 +234,24 @@ QImage render_share_card(const ShareCardContent& content, const CardFonts& fonts
   const CardLayout layout =
       card_layout(content.level, picture.isNull() ? std::nullopt : std::optional(picture.size()));
 
-  QPainter p;
-  const auto begin_text = [&] {
-    p.begin(&card);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-  };
-
   if (!content.username.empty()) {
-    begin_text();
-    text(p, card_nickname(content.username), fonts.medium, CENTER_X, 28, Anchor::Centred,
+    text(card, card_nickname(content.username), fonts.medium, CENTER_X, 28, Anchor::Centred,
          {120, 100, 80, 220});
-    p.end();
   }
 
   if (layout.picture) {
     const QRect at = *layout.picture;
-    paste(card, lanczos3_resize(picture, at.width(), at.height()).convertToFormat(QImage::Format_RGBA8888),
-          at.topLeft());
+    paste(
+        card,
+        lanczos3_resize(picture, at.width(), at.height()).convertToFormat(QImage::Format_RGBA8888),
+        at.topLeft());
   } else {
     const int half = layout.half_w;
-    const QRectF glow = box(CENTER_X - half - 20, CENTER_Y - half - 20, CENTER_X + half + 20,
-                            CENTER_Y + half + 20);
+    const QRectF glow =
+        box(CENTER_X - half - 20, CENTER_Y - half - 20, CENTER_X + half + 20, CENTER_Y + half + 20);
     fill_exact(card, ring(ellipse(glow), ellipse(glow.adjusted(6, 6, -6, -6))), {r, g, b, 40});
-    fill_exact(card, ellipse(box(CENTER_X - half, CENTER_Y - half, CENTER_X + half, CENTER_Y + half)),
+    fill_exact(card,
+               ellipse(box(CENTER_X - half, CENTER_Y - half, CENTER_X + half, CENTER_Y + half)),
                {r, g, b, 255});
   }
 
@@ -252,49 +260,43 @@ QImage render_share_card(const ShareCardContent& content, const CardFonts& fonts
   fill_exact(card, ellipse(disc), {255, 255, 255, 255});
   fill_exact(card, ellipse(disc.adjusted(2, 2, -2, -2)), {255, 107, 107, 255});
 
-  begin_text();
-  text(p, std::to_string(content.level), fonts.badge, badge.x(), badge.y() - 2, Anchor::Centred,
+  text(card, std::to_string(content.level), fonts.badge, badge.x(), badge.y() - 2, Anchor::Centred,
        {255, 255, 255, 255});
-  text(p, "%", fonts.badge_label, badge.x(), badge.y() + 14, Anchor::Centred,
+  text(card, "%", fonts.badge_label, badge.x(), badge.y() + 14, Anchor::Centred,
        {255, 255, 255, 200});
-  text(p, content.label, fonts.title, CENTER_X, layout.label_y, Anchor::Centred, {r, g, b, 255});
+  text(card, content.label, fonts.title, CENTER_X, layout.label_y, Anchor::Centred, {r, g, b, 255});
   if (content.consecutive_days > 0) {
-    text(p, "已连续苦逼打工 " + std::to_string(content.consecutive_days) + " 天", fonts.streak,
+    text(card, "已连续苦逼打工 " + std::to_string(content.consecutive_days) + " 天", fonts.streak,
          CENTER_X, layout.streak_y, Anchor::Centred, {255, 180, 100, 230});
   }
-  p.end();
 
   line(card, 40, 440, layout.divider_y, {180, 160, 140, 150});
 
-  begin_text();
   if (!content.text.empty()) {
     const auto lines = _wrap_text(content.text, fonts.large, TEXT_WIDTH);
     for (int i = 0; i < std::min<int>(TEXT_LINES, int(lines.size())); ++i) {
-      text(p, lines[std::size_t(i)], fonts.large, CENTER_X, layout.text_line_y(i),
+      text(card, lines[std::size_t(i)], fonts.large, CENTER_X, layout.text_line_y(i),
            Anchor::Centred, {60, 50, 40, 240});
     }
   }
-  p.end();
 
   line(card, 40, 440, 575, {180, 160, 140, 100});
 
-  begin_text();
   const Rgba footer{140, 120, 100, 180};
-  text(p, footer_date(content.date), fonts.small, 30, 585, Anchor::Left, footer);
+  text(card, footer_date(content.date), fonts.small, 30, 585, Anchor::Left, footer);
   if (content.mood_summary && content.mood_summary->count > 0) {
-    text(p, "今日吐槽 " + std::to_string(content.mood_summary->count) + " 次", fonts.small, 450,
+    text(card, "今日吐槽 " + std::to_string(content.mood_summary->count) + " 次", fonts.small, 450,
          585, Anchor::Right, footer);
   }
   if (content.reset_count > 0) {
-    text(p, "今日强制降温 " + std::to_string(content.reset_count) + " 次", fonts.small, 30, 600,
+    text(card, "今日强制降温 " + std::to_string(content.reset_count) + " 次", fonts.small, 30, 600,
          Anchor::Left, {60, 100, 160, 180});
   }
   if (content.final_grudge > 0) {
-    text(p, "当日最终怨气值 " + std::to_string(content.final_grudge) + "%", fonts.small, 450, 600,
-         Anchor::Right, {180, 80, 80, 180});
+    text(card, "当日最终怨气值 " + std::to_string(content.final_grudge) + "%", fonts.small, 450,
+         600, Anchor::Right, {180, 80, 80, 180});
   }
-  text(p, "Vexling", fonts.small, CENTER_X, 618, Anchor::Centred, {160, 140, 120, 150});
-  p.end();
+  text(card, "Vexling", fonts.small, CENTER_X, 618, Anchor::Centred, {160, 140, 120, 150});
   return card;
 }
 
