@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "support/temp_dir.h"
+#include "ui/modal_support.h"
 #include "ui/screenshot.h"
 #include "ui/ui_test_support.h"
 
@@ -20,20 +21,6 @@ namespace vexling {
 namespace {
 
 using namespace vexling::testing;
-
-// Runs action on the next modal dialog as soon as it is open.
-void on_next_modal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      action(modal);
-    }
-  });
-  timer->start();
-}
 
 class CaptureChooserTest : public ::testing::Test {
  protected:
@@ -110,15 +97,17 @@ TEST_F(CaptureChooserTest, ASavedCaptureIsConfirmedAndACancelledOneIsNot) {
   ASSERT_FALSE(chooser.isNull());  // stays open
 
   bool boxed = false;
+  QPointer<QTimer> box_watch;
   on_next_modal([&](QWidget* modal) {
     static_cast<QDialog*>(modal)->reject();
-    on_next_modal([&](QWidget* box) {
+    box_watch = on_next_modal([&](QWidget* box) {
       boxed = true;
       static_cast<QDialog*>(box)->accept();
     });
   });
   QTest::mouseClick(buttons(chooser)[0], Qt::LeftButton);
   run_events(100);
+  delete box_watch;
   EXPECT_FALSE(boxed);
   EXPECT_FALSE(chooser.isNull());
   delete chooser;
@@ -127,17 +116,19 @@ TEST_F(CaptureChooserTest, ASavedCaptureIsConfirmedAndACancelledOneIsNot) {
 TEST_F(CaptureChooserTest, EscapeOnTheRegionOverlayOpensNoFileDialog) {
   QPointer<CaptureChooser> chooser = new CaptureChooser(&_pet, _manager);
   bool modal_seen = false;
+  QPointer<QTimer> watch;
   QTimer::singleShot(0, [&] {
     QWidget* overlay = _manager.region_window();
     ASSERT_NE(overlay, nullptr);
     QTest::keyClick(overlay, Qt::Key_Escape);
-    on_next_modal([&](QWidget* modal) {
+    watch = on_next_modal([&](QWidget* modal) {
       modal_seen = true;
       static_cast<QDialog*>(modal)->reject();
     });
   });
   chooser->capture_region();
   run_events(100);
+  delete watch;
   EXPECT_FALSE(modal_seen);
   delete chooser;
 }

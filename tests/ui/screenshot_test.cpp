@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "support/temp_dir.h"
+#include "ui/modal_support.h"
 #include "ui/region_overlay.h"
 #include "ui/ui_test_support.h"
 #include "util/paths.h"
@@ -22,20 +23,6 @@ namespace fs = std::filesystem;
 using namespace vexling::testing;
 
 const LocalDateTime NOON{2024, 5, 1, 12, 34, 56, 789};
-
-// Runs action on the next modal dialog as soon as it is open.
-void on_next_modal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      action(modal);
-    }
-  });
-  timer->start();
-}
 
 bool is_png(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
