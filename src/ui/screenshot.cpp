@@ -62,7 +62,7 @@ std::string ScreenshotManager::capture_pet(const QWidget* /*canvas*/, int level,
   const std::filesystem::path file =
       folder / path_from_utf8("vexling_" + std::to_string(level) + "%_" + _timestamp() + ".png");
   const std::string path = path_to_utf8(file);
-  if (!card.save(QString::fromStdString(path), "PNG")) {
+  if (!card.save(QString::fromStdString(path), "PNG", CARD_PNG_QUALITY)) {
     throw std::runtime_error("cannot write the share card " + path);
   }
   return path;

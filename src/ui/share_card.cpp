@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "config.h"
@@ -51,8 +52,9 @@ void ink(QImage& card, QRect area, Rgba colour, bool antialiased,
          const std::function<void(QPainter&)>& draw) {
   area &= card.rect();
   if (area.isEmpty()) return;
-  QImage mask(area.size(), QImage::Format_Alpha8);
-  mask.fill(0);
+  // The toolkit's fastest raster format; the coverage is its alpha.
+  QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
   {
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing, antialiased);
@@ -60,13 +62,17 @@ void ink(QImage& card, QRect area, Rgba colour, bool antialiased,
     p.translate(-area.topLeft());
     draw(p);
   }
-  const int rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+  const uchar rgba[4] = {uchar(colour.r), uchar(colour.g), uchar(colour.b), uchar(colour.a)};
   for (int y = 0; y < area.height(); ++y) {
-    const uchar* coverage = mask.constScanLine(y);
+    const auto* coverage = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
     uchar* px = card.scanLine(area.top() + y) + std::size_t(area.left()) * 4;
     for (int x = 0; x < area.width(); ++x, px += 4) {
-      const int m = coverage[x];
+      const int m = qAlpha(coverage[x]);
       if (m == 0) continue;
+      if (m == 255) {
+        std::copy(std::begin(rgba), std::end(rgba), px);
+        continue;
+      }
       for (int c = 0; c < 4; ++c) px[c] = uchar((rgba[c] * m + px[c] * (255 - m) + 127) / 255);
     }
   }
@@ -80,7 +86,10 @@ void fill_exact(QImage& card, const QPainterPath& path, Rgba colour) {
 
 // The part of outer that inner leaves: an outline as wide as the inset between them.
 QPainterPath ring(const QPainterPath& outer, const QPainterPath& inner) {
-  return outer.subtracted(inner);
+  QPainterPath path = outer;
+  path.addPath(inner);
+  path.setFillRule(Qt::OddEvenFill);  // cheaper than a boolean subtraction
+  return path;
 }
 
 void line(QImage& card, int x0, int x1, int y, Rgba colour) {
