@@ -1,0 +1,73 @@
+#include "ui/capture_chooser.h"
+
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/screenshot.h"
+#include "ui/styles.h"
+
+namespace vexling {
+namespace {
+
+QPushButton* chooser_button(QWidget* parent, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setFont(to_qfont({"Microsoft YaHei", 10}));
+  button->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 10px; }"));
+  // 15 characters wide, measured like a classic toolkit: by the width of "0".
+  button->setMinimumWidth(15 * QFontMetrics(button->font()).horizontalAdvance(QChar('0')) + 20);
+  return button;
+}
+
+}  // namespace
+
+CaptureChooser::CaptureChooser(QWidget* main_window, ScreenshotManager& manager)
+    : QWidget(main_window, Qt::Window | Qt::WindowStaysOnTopHint),
+      _main_window(main_window),
+      _manager(manager) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("截图选项"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(10);
+  auto* full = chooser_button(this, QStringLiteral("📷 全屏截图"));
+  auto* region = chooser_button(this, QStringLiteral("✂️ 区域截图"));
+  auto* cancel = chooser_button(this, QStringLiteral("取消"));
+  connect(full, &QPushButton::clicked, this, [this] { capture_fullscreen(); });
+  connect(region, &QPushButton::clicked, this, [this] { capture_region(); });
+  connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  layout->addWidget(full);
+  layout->addWidget(region);
+  layout->addWidget(cancel);
+
+  // 200 x 120 is too small for three buttons with their margins: grow to fit, not resizable.
+  const QSize hint = layout->sizeHint();
+  setFixedSize(std::max(200, hint.width()), std::max(120, hint.height()));
+  const QPoint origin = main_window != nullptr ? main_window->pos() : QPoint();
+  move(origin + QPoint(100, 50));
+  show();
+  raise();
+  activateWindow();
+}
+
+void CaptureChooser::capture_fullscreen() {
+  _save_and_report(_manager.capture_fullscreen(), QStringLiteral("全屏截图"));
+}
+
+void CaptureChooser::capture_region() {
+  const auto image = _manager.capture_region(_main_window);
+  if (image) _save_and_report(*image, QStringLiteral("区域截图"));
+}
+
+void CaptureChooser::_save_and_report(const QImage& image, const QString& what) {
+  if (image.isNull()) return;
+  const auto path = _manager.save_image(image, _main_window);
+  if (!path) return;
+  QMessageBox::information(this, QStringLiteral("截图成功"),
+                           what + QStringLiteral("已保存到:\n") + QString::fromStdString(*path));
+}
+
+}  // namespace vexling

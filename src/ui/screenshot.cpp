@@ -1,0 +1,71 @@
+#include "ui/screenshot.h"
+
+#include <QString>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "config.h"
+#include "ui/card_fonts.h"
+#include "ui/share_card.h"
+#include "util/paths.h"
+
+namespace vexling {
+
+ScreenshotManager::ScreenshotManager(const Clock& clock)
+    : _clock(clock), _dir(data_dir() / path_from_utf8(SCREENSHOT_DIR)) {
+  ensure_dir(_dir);
+}
+
+const Clock& ScreenshotManager::system_clock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+void ScreenshotManager::set_save_dir(const std::string& path) {
+  if (path.empty()) return;
+  _custom_dir = path;
+  std::error_code ignored;
+  std::filesystem::create_directories(path_from_utf8(path), ignored);
+}
+
+std::string ScreenshotManager::_get_save_dir() const {
+  std::error_code ec;
+  if (!_custom_dir.empty() && std::filesystem::is_directory(path_from_utf8(_custom_dir), ec)) {
+    return _custom_dir;
+  }
+  return path_to_utf8(_dir);
+}
+
+std::string ScreenshotManager::_timestamp() const {
+  const LocalDateTime t = _clock.now();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
+}
+
+std::string ScreenshotManager::capture_pet(const QWidget* /*canvas*/, int level,
+                                           const std::string& label, const std::string& text,
+                                           int consecutive_days,
+                                           const std::optional<MoodSummary>& mood_summary,
+                                           int reset_count, int final_grudge,
+                                           const std::string& username) {
+  ShareCardContent content{
+      level,       label,        text,     consecutive_days, mood_summary,
+      reset_count, final_grudge, username, _clock.today(),   pet_image_path(level)};
+  const QImage card = render_share_card(content, card_fonts().fonts);
+
+  const std::filesystem::path folder = path_from_utf8(_get_save_dir());
+  // The default folder may have been removed while the program ran.
+  ensure_dir(folder);
+  const std::filesystem::path file =
+      folder / path_from_utf8("vexling_" + std::to_string(level) + "%_" + _timestamp() + ".png");
+  const std::string path = path_to_utf8(file);
+  if (!card.save(QString::fromStdString(path), "PNG", CARD_PNG_QUALITY)) {
+    throw std::runtime_error("cannot write the share card " + path);
+  }
+  return path;
+}
+
+}  // namespace vexling

@@ -1,0 +1,175 @@
+// Full-screen and region capture on a real X server with two monitors side by side
+// (1024 x 768 each, 2048 x 768 in all), a known pattern on screen and real input from xdotool.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <optional>
+
+#include "platform/virtual_screen.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+#include "ui/screenshot.h"
+
+namespace vexling {
+namespace {
+
+using namespace vexling::testing;
+
+// The colour the pattern window shows at screen point (x, y): unique over the whole screen.
+QRgb pattern(int x, int y) { return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8)); }
+
+void run_events(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+class PatternWindow final : public QWidget {
+ public:
+  PatternWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {
+    QImage image(2048, 768, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pattern(x, y));
+    }
+    _image = image;
+    setGeometry(0, 0, 2048, 768);
+    show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < 3000) {
+      run_events(10);
+    }
+    run_events(300);  // let the first paint reach the server
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, _image); }
+
+ private:
+  QImage _image;
+};
+
+// Pixels of image that differ from the pattern at screen offset origin.
+int mismatches(const QImage& image, QPoint origin) {
+  int wrong = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) != (pattern(origin.x() + x, origin.y() + y) & 0xFFFFFF)) {
+        ++wrong;
+      }
+    }
+  }
+  return wrong;
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  // Runs a region capture while xdotool plays the commands once the overlay is on screen. A
+  // selection that never ends is closed after 10 s and fails the test.
+  std::optional<QImage> capture_with(const QString& xdotool_commands) {
+    QProcess input;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      QWidget* overlay = _manager.region_window();
+      if (overlay == nullptr || !overlay->windowHandle() || !overlay->windowHandle()->isExposed()) {
+        return;
+      }
+      poll->stop();
+      QTimer::singleShot(200,
+                         [&] { input.start("xdotool", QProcess::splitCommand(xdotool_commands)); });
+    });
+    poll->start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      ADD_FAILURE() << "the selection did not end";
+      if (QWidget* overlay = _manager.region_window()) overlay->close();
+    });
+    guard.start(10000);
+    auto image = _manager.capture_region(nullptr);
+    delete poll;
+    input.waitForFinished(5000);
+    return image;
+  }
+
+  TempDataDir _data;
+  ScreenshotManager _manager;
+  PatternWindow _pattern;
+};
+
+TEST_F(CaptureTest, VirtualScreenSpansBothMonitors) {
+  QList<QRect> monitors;
+  for (const QScreen* screen : QGuiApplication::screens()) monitors << screen->geometry();
+  EXPECT_TRUE(monitors.contains(QRect(0, 0, 1024, 768)));
+  EXPECT_TRUE(monitors.contains(QRect(1024, 0, 1024, 768)));
+  EXPECT_EQ(platform::virtual_screen(), QRect(0, 0, 2048, 768));
+}
+
+TEST_F(CaptureTest, FullScreenCaptureComposesEveryMonitor) {
+  const QImage image = _manager.capture_fullscreen();
+  ASSERT_EQ(image.size(), QSize(2048, 768));
+  EXPECT_EQ(mismatches(image, {0, 0}), 0);
+}
+
+TEST_F(CaptureTest, DraggedRegionMatchesWhatWasOnScreen) {
+  struct Case {
+    QPoint from, to, origin;
+    QSize size;
+  };
+  const Case cases[] = {
+      {{100, 100}, {300, 250}, {100, 100}, {200, 150}},
+      {{1150, 400}, {950, 300}, {950, 300}, {200, 100}},  // backwards, across both monitors
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.from.x() << "," << c.from.y());
+    const QPoint mid = (c.from + c.to) / 2;
+    const auto image = capture_with(QString("mousemove %1 %2 mousedown 1 mousemove %3 %4 "
+                                            "mousemove %5 %6 sleep 0.1 mouseup 1")
+                                        .arg(c.from.x())
+                                        .arg(c.from.y())
+                                        .arg(mid.x())
+                                        .arg(mid.y())
+                                        .arg(c.to.x())
+                                        .arg(c.to.y()));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), c.size);
+    EXPECT_EQ(mismatches(*image, c.origin), 0);  // no veil, no selection frame in the picture
+  }
+}
+
+TEST_F(CaptureTest, EscapeOrAClickWithoutADragGiveNothing) {
+  EXPECT_EQ(capture_with("mousemove 100 100 mousedown 1 mousemove 300 250 sleep 0.2 key Escape "
+                         "mouseup 1"),
+            std::nullopt);
+  EXPECT_EQ(capture_with("mousemove 400 300 click 1"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vexling
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  vexling::testing::Xvfb server("2048x768x24");
+  for (const char* monitor : {"LEFT 1024/270x768/200+0+0", "RIGHT 1024/270x768/200+1024+0"}) {
+    if (vexling::testing::run_on_display(
+            server.display(), std::string("xrandr --setmonitor ") + monitor + " none") != 0) {
+      std::fprintf(stderr, "xrandr --setmonitor failed\n");
+      return 1;
+    }
+  }
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
