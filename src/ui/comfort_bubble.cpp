@@ -9,6 +9,7 @@
 
 #include "config.h"
 #include "ui/styles.h"
+#include "ui/screen_fit.h"
 #include "util/utf8.h"
 
 namespace vexling {
@@ -66,16 +67,9 @@ BubbleGeometry bubble_geometry(const std::vector<std::string>& lines, const QFon
   }
   const int box_width = std::max(widest + 2 * PAD_X + 10, MIN_BOX_WIDTH);
   const int box_height = int(lines.size()) * LINE_HEIGHT + 2 * PAD_Y;
-  QRect window(pet_center.x() - box_width / 2 - 10, pet_center.y() - box_height / 2 - 70,
-               box_width + 30, box_height + 20);
-  if (!available.isEmpty() && !available.contains(window)) {
-    // Right/bottom first so that a bubble larger than the screen keeps its top left visible.
-    window.moveRight(std::min(window.right(), available.right()));
-    window.moveBottom(std::min(window.bottom(), available.bottom()));
-    window.moveLeft(std::max(window.left(), available.left()));
-    window.moveTop(std::max(window.top(), available.top()));
-  }
-  return {box_width, box_height, window};
+  const QRect window(pet_center.x() - box_width / 2 - 10, pet_center.y() - box_height / 2 - 70,
+                     box_width + 30, box_height + 20);
+  return {box_width, box_height, fit_into(window, available)};
 }
 
 ComfortBubble::ComfortBubble(QWidget* owner, std::vector<std::string> lines,

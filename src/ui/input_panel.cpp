@@ -1,16 +1,13 @@
 #include "ui/input_panel.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QKeyEvent>
-#include <QVBoxLayout>
 #include <iostream>
 
+#include "ui/dialog_frame.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
 #include "util/utf8.h"
@@ -19,36 +16,25 @@ namespace vexling {
 
 namespace {
 
-QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString role(std::string_view name) { return qstr(color_of(name)); }
 
-QString role(std::string_view name) { return qs(color_of(name)); }
-
-// Escape and Ctrl+Enter for the whole dialog, whichever of its widgets has the focus; plain
-// Enter stays with the text box (a line break).
-class DialogKeys final : public QObject {
+// Ctrl+Enter for the whole dialog, whichever of its widgets has the focus; plain Enter stays
+// with the text box (a line break).
+class SubmitKey final : public QObject {
  public:
-  DialogKeys(QObject* parent, std::function<void()> on_escape, std::function<void()> on_submit)
-      : QObject(parent), _on_escape(std::move(on_escape)), _on_submit(std::move(on_submit)) {}
+  SubmitKey(QObject* parent, std::function<void()> on_submit)
+      : QObject(parent), _on_submit(std::move(on_submit)) {}
 
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      _on_escape();
-      return true;
-    }
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && (key->modifiers() & Qt::ControlModifier)) {
-      _on_submit();
-      return true;
-    }
-    return false;
+    if (!enter || !(key->modifiers() & Qt::ControlModifier)) return false;
+    _on_submit();
+    return true;
   }
 
  private:
-  std::function<void()> _on_escape;
   std::function<void()> _on_submit;
 };
 
@@ -62,7 +48,7 @@ QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height, int 
   window->setWindowTitle(QString());
   window->setAutoFillBackground(true);
   QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, QColor(qs(TRANSPARENT_COLOR)));
+  palette.setColor(QPalette::Window, QColor(qstr(TRANSPARENT_COLOR)));
   window->setPalette(palette);
   window->resize(width, height);
   const QPoint origin = parent != nullptr ? parent->pos() : QPoint(100, 100);
@@ -82,45 +68,20 @@ void ChatDialog::show() {
   delete _dialog;  // a second show always builds a fresh, empty dialog
   _dialog = _make_transparent_toplevel(_parent, 320, 150);
   _build_ui();
-  auto* keys = new DialogKeys(_dialog, [this] { _close(); }, [this] { _submit(); });
-  _dialog->installEventFilter(keys);
-  for (auto* child : _dialog->findChildren<QWidget*>()) child->installEventFilter(keys);
-  _dialog->show();
-  _dialog->raise();
-  _dialog->activateWindow();
+  bind_escape(_dialog, [this] { _close(); });
+  auto* submit_key = new SubmitKey(_dialog, [this] { _submit(); });
+  _dialog->installEventFilter(submit_key);
+  for (auto* child : _dialog->findChildren<QWidget*>()) child->installEventFilter(submit_key);
+  present(_dialog);
   _text_input->setFocus();
 }
 
 void ChatDialog::_build_ui() {
-  auto* border = new QWidget(_dialog);
-  border->setObjectName("border");
-  border->setStyleSheet(QString("#border { background: %1; }").arg(qs(DIALOG_BG)));
-  auto* outer = new QVBoxLayout(_dialog);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(border);
+  const DialogFrame frame = build_dialog_frame(_dialog, QStringLiteral("💢 吐槽一下"),
+                                               to_qfont(TITLE_FONT), [this] { _close(); });
+  frame.layout->addSpacing(8);
 
-  auto* main = new QVBoxLayout(border);
-  main->setContentsMargins(2 + 10, 2 + 8, 2 + 10, 2 + 8);
-  main->setSpacing(8);
-
-  auto* header = new QHBoxLayout();
-  auto* title = new QLabel(QStringLiteral("💢 吐槽一下"), border);
-  title->setFont(to_qfont(TITLE_FONT));
-  title->setStyleSheet(QString("color: %1; background: %2;").arg(role("accent"), qs(DIALOG_BG)));
-  auto* close = new QPushButton(QStringLiteral("✕"), border);
-  close->setFont(to_qfont({"Arial", 10}));
-  close->setFlat(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setStyleSheet(QString("QPushButton { color: #888888; background: %1; border: none; }"
-                               "QPushButton:pressed { background: %1; }")
-                           .arg(qs(DIALOG_BG)));
-  QObject::connect(close, &QPushButton::clicked, [this] { _close(); });
-  header->addWidget(title);
-  header->addStretch(1);
-  header->addWidget(close);
-  main->addLayout(header);
-
-  auto* row_widget = new QWidget(border);
+  auto* row_widget = new QWidget(frame.body);
   row_widget->setObjectName("inputRow");
   row_widget->setStyleSheet(QString("#inputRow { background: %1; }").arg(role("input_bg")));
   auto* row = new QHBoxLayout(row_widget);
@@ -153,7 +114,7 @@ void ChatDialog::_build_ui() {
                           .arg(role("button_fg"), role("accent")));
   QObject::connect(send, &QPushButton::clicked, [this] { _submit(); });
   row->addWidget(send);
-  main->addWidget(row_widget, 1);
+  frame.layout->addWidget(row_widget, 1);
 }
 
 void ChatDialog::_submit() {
@@ -173,12 +134,6 @@ void ChatDialog::_submit() {
   _close();
 }
 
-void ChatDialog::_close() {
-  if (_dialog.isNull()) return;
-  // Deleted later: _close can run from inside one of the dialog's own signals.
-  _dialog->hide();
-  _dialog->deleteLater();
-  _dialog = nullptr;
-}
+void ChatDialog::_close() { dispose(_dialog); }
 
 }  // namespace vexling

@@ -2,12 +2,11 @@
 // The chat dialog where the user types a complaint, and the borderless dark panel that the
 // small dialogs beside the pet share.
 
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
-
-class QPlainTextEdit;
 
 namespace vexling {
 

@@ -1,10 +1,9 @@
 // PetWindow: state and level changes, the transition and pulse animations, and the comfort
 // bubble.
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "ui/comfort_bubble.h"
 #include "ui/pet_window.h"
+#include "ui/screen_fit.h"
 #include "ui/styles.h"
 
 namespace vexling {
@@ -56,11 +55,8 @@ void PetWindow::show_comfort_bubble(const std::string& text, int duration_ms) {
   hide_comfort_bubble();
   std::vector<std::string> lines = wrap_bubble_text(text);
   const QPoint pet_center = _parent->pos() + QPoint(PET_CENTER_X, PET_CENTER_Y);
-  const QScreen* screen = QGuiApplication::screenAt(pet_center);
-  if (screen == nullptr) screen = _parent->screen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-  const BubbleGeometry geometry =
-      bubble_geometry(lines, QFontMetrics(bubble_font()), pet_center, available);
+  const BubbleGeometry geometry = bubble_geometry(lines, QFontMetrics(bubble_font()), pet_center,
+                                                  available_area_at(pet_center));
   _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);
   _comfort_window->show();
   _comfort_hide_id.start(duration_ms);
