@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
+#include <iostream>
 
 #include "ui/screen_fit.h"
 
@@ -45,6 +47,23 @@ void show_titled_dialog(QWidget* window, QPoint offset) {
   if (fitted.topLeft() != window->pos()) window->move(fitted.topLeft());
   window->raise();
   window->activateWindow();
+}
+
+void close_later(QPointer<QWidget>& window) {
+  if (window.isNull()) return;
+  window->hide();
+  window->deleteLater();
+  window = nullptr;
+}
+
+bool report_or_keep_open(const std::function<void()>& report, std::string_view what) {
+  try {
+    report();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << what << ": " << e.what() << '\n';
+    return false;
+  }
 }
 
 QLabel* make_label(const QString& text, const FontSpec& font, std::string_view color,

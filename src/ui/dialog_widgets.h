@@ -3,8 +3,10 @@
 // and labels and buttons in the dialog colours.
 
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <string_view>
 
 #include "ui/styles.h"
@@ -28,6 +30,14 @@ QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size);
 // to at least DIALOG_MIN_COORD (a missing parent counts as one at the origin); a window that
 // would reach outside the available area of the parent's screen is moved inside it.
 void show_titled_dialog(QWidget* window, QPoint offset);
+
+// Hides window now and deletes it once control is back in the event loop (it may close from
+// inside one of its own signals); forgets it. Harmless when it is gone already.
+void close_later(QPointer<QWidget>& window);
+
+// Runs report. An exception is written to stderr after what and gives false, so that the
+// window can stay open with what the user entered instead of losing it.
+bool report_or_keep_open(const std::function<void()>& report, std::string_view what);
 
 // A label in font and colour (a COLORS role or "#RRGGBB") on DIALOG_BG.
 QLabel* make_label(const QString& text, const FontSpec& font, std::string_view color,

@@ -4,8 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
-#include <exception>
-#include <iostream>
 #include <string>
 
 #include "ui/dialog_widgets.h"
@@ -179,19 +177,12 @@ void OnboardingDialog::_next_step() {
 }
 
 void OnboardingDialog::_complete() {
-  if (_on_complete) {
-    try {
-      _on_complete(_answers);
-    } catch (const std::exception& e) {
-      // Not stored: stay open so the user can try again rather than lose the answers.
-      std::cerr << "onboarding answers not stored: " << e.what() << '\n';
-      return;
-    }
+  // Not stored: the window stays so that the answers are not lost.
+  if (_on_complete && !report_or_keep_open([this] { _on_complete(_answers); },
+                                           "onboarding answers not stored")) {
+    return;
   }
-  if (_dialog.isNull()) return;
-  _dialog->hide();
-  _dialog->deleteLater();
-  _dialog = nullptr;
+  close_later(_dialog);
 }
 
 }  // namespace vexling

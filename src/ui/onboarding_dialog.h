@@ -21,7 +21,7 @@ class OnboardingDialog {
   using CompleteCallback = std::function<void(const Record& answers)>;
 
   // parent: the main window (owner of the dialog window, and the place it opens beside).
-  // on_complete may be empty. No window yet.
+  // on_complete may be empty and must not destroy this object. No window yet.
   OnboardingDialog(QWidget* parent, CompleteCallback on_complete);
   // Closes an open window without reporting. Keep the object alive while its window is open.
   ~OnboardingDialog();

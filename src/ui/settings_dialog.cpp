@@ -13,8 +13,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <exception>
-#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -288,24 +286,14 @@ void SettingsDialog::_browse_path() {
 
 void SettingsDialog::_save() {
   if (_dialog.isNull()) return;
-  if (_on_save) {
-    try {
-      _on_save(settings());
-    } catch (const std::exception& e) {
-      // Not stored: stay open with what the user typed.
-      std::cerr << "settings not stored: " << e.what() << '\n';
-      return;
-    }
+  // Not stored: the window stays with what the user typed.
+  if (_on_save &&
+      !report_or_keep_open([this] { _on_save(settings()); }, "settings not stored")) {
+    return;
   }
   _close();
 }
 
-void SettingsDialog::_close() {
-  if (_dialog.isNull()) return;
-  // Deleted later: _close runs from inside the dialog's own button signals.
-  _dialog->hide();
-  _dialog->deleteLater();
-  _dialog = nullptr;
-}
+void SettingsDialog::_close() { close_later(_dialog); }
 
 }  // namespace vexling

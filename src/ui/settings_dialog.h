@@ -34,7 +34,8 @@ class SettingsDialog {
   using SaveCallback = std::function<void(const Record& settings)>;
 
   // parent: the main window. user_data: the user record (UserDB::get_user); missing
-  // columns take their defaults. on_save may be empty. No window yet.
+  // columns take their defaults. on_save may be empty and must not destroy this object.
+  // No window yet.
   SettingsDialog(QWidget* parent, Record user_data, SaveCallback on_save);
   // Closes an open window without reporting. Keep the object alive while its window is open;
   // separate objects give independent windows.
