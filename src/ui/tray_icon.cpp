@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMenu>
-#include <QPainter>
 #include <QSaveFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -37,18 +36,28 @@ QIcon load_icon() {
 QString tray_icon_path() { return QDir(QDir::tempPath()).filePath(QStringLiteral("vexling.ico")); }
 
 QImage draw_tray_icon() {
+  // Pixel by pixel rather than QPainter's unsmoothed ellipse, which is not symmetric at this
+  // size: a pixel belongs to the ellipse in the box from pixel a to pixel b (inclusive) when
+  // its centre lies inside; the 2-pixel rim is the box minus the box inset by 2.
+  const auto inside = [](int x, int y, int a, int b) {
+    const double c = (a + b + 1) / 2.0, r = (b - a + 1) / 2.0;
+    const double dx = (x + 0.5 - c) / r, dy = (y + 0.5 - c) / r;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  const QColor red("#FF0000"), pink("#FF6B6B");
   QImage image(32, 32, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setPen(Qt::NoPen);
-  // Without antialiasing, like a pixel-box drawing: a box from pixel a to pixel b inclusive
-  // covers [a, b + 1) and a rim of width w is the box minus the box inset by w.
-  painter.setBrush(QColor("#FF0000"));
-  painter.drawEllipse(QRectF(4, 4, 25, 25));
-  painter.setBrush(QColor("#FF6B6B"));
-  painter.drawEllipse(QRectF(6, 6, 21, 21));
-  painter.setBrush(QColor("#FF0000"));
-  painter.drawEllipse(QRectF(10, 10, 13, 13));
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (inside(x, y, 10, 22)) {
+        image.setPixelColor(x, y, red);
+      } else if (inside(x, y, 6, 26)) {
+        image.setPixelColor(x, y, pink);
+      } else if (inside(x, y, 4, 28)) {
+        image.setPixelColor(x, y, red);
+      }
+    }
+  }
   return image;
 }
 
