@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "ui/dialog_widgets.h"
 #include "ui/styles.h"
