@@ -1,0 +1,97 @@
+#include "ui/dialog_widgets.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QWidget>
+#include <algorithm>
+#include <exception>
+#include <iostream>
+
+#include "ui/screen_fit.h"
+
+namespace vexling {
+
+namespace {
+
+QString color_text(std::string_view color) {
+  return to_qstring(color.starts_with('#') ? color : color_of(color));
+}
+
+}  // namespace
+
+QString to_qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size) {
+  auto* window = new QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(title);
+  window->setFixedSize(size);
+  window->setAutoFillBackground(true);
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, QColor(to_qstring(DIALOG_BG)));
+  window->setPalette(palette);
+  return window;
+}
+
+void show_titled_dialog(QWidget* window, QPoint offset) {
+  const QWidget* parent = window->parentWidget();
+  const QPoint origin = parent != nullptr ? parent->pos() : QPoint(0, 0);
+  const QPoint wanted = origin + offset;
+  window->move(std::max(wanted.x(), DIALOG_MIN_COORD), std::max(wanted.y(), DIALOG_MIN_COORD));
+  window->show();
+  // The frame's size is known once the window is shown.
+  const QRect fitted = fit_into(window->frameGeometry(), available_area_at(origin));
+  if (fitted.topLeft() != window->pos()) window->move(fitted.topLeft());
+  window->raise();
+  window->activateWindow();
+}
+
+void close_later(QPointer<QWidget>& window) {
+  if (window.isNull()) return;
+  window->hide();
+  window->deleteLater();
+  window = nullptr;
+}
+
+bool report_or_keep_open(const std::function<void()>& report, std::string_view what) {
+  try {
+    report();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << what << ": " << e.what() << '\n';
+    return false;
+  }
+}
+
+QLabel* make_label(const QString& text, const FontSpec& font, std::string_view color,
+                   QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(to_qfont(font));
+  label->setTextFormat(Qt::PlainText);
+  label->setStyleSheet(
+      QString("color: %1; background: %2;").arg(color_text(color), to_qstring(DIALOG_BG)));
+  return label;
+}
+
+QPushButton* make_button(const QString& text, ButtonLook look, int pad_x, int pad_y,
+                         QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFont(to_qfont(BUTTON_FONT));
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  const bool accent = look == ButtonLook::accent;
+  button->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; "
+                                "padding: %4px %5px; }"
+                                "QPushButton:pressed { background: %3; }")
+                            .arg(color_text("button_fg"),
+                                 color_text(accent ? "accent" : "button_bg"),
+                                 color_text(accent ? "#EF5350" : "button_hover"))
+                            .arg(pad_y)
+                            .arg(pad_x));
+  return button;
+}
+
+}  // namespace vexling

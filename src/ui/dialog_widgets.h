@@ -1,0 +1,55 @@
+#pragma once
+// Pieces shared by the titled dialogs (the questionnaire and the settings): the window itself
+// and labels and buttons in the dialog colours.
+
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <string_view>
+
+#include "ui/styles.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace vexling {
+
+// The lowest coordinate a titled dialog opens at, on either axis.
+inline constexpr int DIALOG_MIN_COORD = 50;
+
+QString to_qstring(std::string_view text);
+
+// A new ordinary top-level window owned by parent, with a title bar: fixed size, always on
+// top, DIALOG_BG background, deleted when it is closed. Not shown yet.
+QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size);
+
+// Shows window with its frame at the parent's position plus offset, each coordinate raised
+// to at least DIALOG_MIN_COORD (a missing parent counts as one at the origin); a window that
+// would reach outside the available area of the parent's screen is moved inside it.
+void show_titled_dialog(QWidget* window, QPoint offset);
+
+// Hides window now and deletes it once control is back in the event loop (it may close from
+// inside one of its own signals); forgets it. Harmless when it is gone already.
+void close_later(QPointer<QWidget>& window);
+
+// Runs report. An exception is written to stderr after what and gives false, so that the
+// window can stay open with what the user entered instead of losing it.
+bool report_or_keep_open(const std::function<void()>& report, std::string_view what);
+
+// A label in font and colour (a COLORS role or "#RRGGBB") on DIALOG_BG.
+QLabel* make_label(const QString& text, const FontSpec& font, std::string_view color,
+                   QWidget* parent);
+
+enum class ButtonLook {
+  accent,  // button_fg on accent, "#EF5350" while pressed
+  plain,   // button_fg on button_bg, button_hover while pressed
+};
+
+// A flat BUTTON_FONT button with a hand cursor and the given inner margins.
+QPushButton* make_button(const QString& text, ButtonLook look, int pad_x, int pad_y,
+                         QWidget* parent);
+
+}  // namespace vexling
