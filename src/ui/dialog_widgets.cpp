@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 
+#include "ui/dialog_frame.h"
 #include "ui/screen_fit.h"
 
 namespace vexling {
@@ -15,14 +16,10 @@ namespace vexling {
 namespace {
 
 QString color_text(std::string_view color) {
-  return to_qstring(color.starts_with('#') ? color : color_of(color));
+  return qstr(color.starts_with('#') ? color : color_of(color));
 }
 
 }  // namespace
-
-QString to_qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size) {
   auto* window = new QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint);
@@ -31,7 +28,7 @@ QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size) {
   window->setFixedSize(size);
   window->setAutoFillBackground(true);
   QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, QColor(to_qstring(DIALOG_BG)));
+  palette.setColor(QPalette::Window, QColor(qstr(DIALOG_BG)));
   window->setPalette(palette);
   return window;
 }
@@ -47,13 +44,6 @@ void show_titled_dialog(QWidget* window, QPoint offset) {
   if (fitted.topLeft() != window->pos()) window->move(fitted.topLeft());
   window->raise();
   window->activateWindow();
-}
-
-void close_later(QPointer<QWidget>& window) {
-  if (window.isNull()) return;
-  window->hide();
-  window->deleteLater();
-  window = nullptr;
 }
 
 bool report_or_keep_open(const std::function<void()>& report, std::string_view what) {
@@ -72,7 +62,7 @@ QLabel* make_label(const QString& text, const FontSpec& font, std::string_view c
   label->setFont(to_qfont(font));
   label->setTextFormat(Qt::PlainText);
   label->setStyleSheet(
-      QString("color: %1; background: %2;").arg(color_text(color), to_qstring(DIALOG_BG)));
+      QString("color: %1; background: %2;").arg(color_text(color), qstr(DIALOG_BG)));
   return label;
 }
 

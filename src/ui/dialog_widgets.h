@@ -20,8 +20,6 @@ namespace vexling {
 // The lowest coordinate a titled dialog opens at, on either axis.
 inline constexpr int DIALOG_MIN_COORD = 50;
 
-QString to_qstring(std::string_view text);
-
 // A new ordinary top-level window owned by parent, with a title bar: fixed size, always on
 // top, DIALOG_BG background, deleted when it is closed. Not shown yet.
 QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size);
@@ -30,10 +28,6 @@ QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size);
 // to at least DIALOG_MIN_COORD (a missing parent counts as one at the origin); a window that
 // would reach outside the available area of the parent's screen is moved inside it.
 void show_titled_dialog(QWidget* window, QPoint offset);
-
-// Hides window now and deletes it once control is back in the event loop (it may close from
-// inside one of its own signals); forgets it. Harmless when it is gone already.
-void close_later(QPointer<QWidget>& window);
 
 // Runs report. An exception is written to stderr after what and gives false, so that the
 // window can stay open with what the user entered instead of losing it.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialog_frame.h"
 #include "ui/dialog_widgets.h"
 #include "ui/styles.h"
 
@@ -105,7 +106,7 @@ void OnboardingDialog::_show_step() {
   if (_step >= 5) return;
   auto* page = new QWidget(_dialog);
   page->setObjectName("page");
-  page->setStyleSheet(QString("#page { background: %1; }").arg(to_qstring(DIALOG_BG)));
+  page->setStyleSheet(QString("#page { background: %1; }").arg(qstr(DIALOG_BG)));
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(30, 20, 30, 20);
   layout->setSpacing(0);
@@ -183,7 +184,7 @@ void OnboardingDialog::_complete() {
                                            "onboarding answers not stored")) {
     return;
   }
-  close_later(_dialog);
+  dispose(_dialog);
 }
 
 }  // namespace vexling

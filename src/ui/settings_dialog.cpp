@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "ui/dialog_frame.h"
 #include "ui/dialog_widgets.h"
 #include "ui/styles.h"
 #include "util/number.h"
@@ -39,7 +40,7 @@ class NoWheel final : public QObject {
   bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
 };
 
-QString role(std::string_view name) { return to_qstring(color_of(name)); }
+QString role(std::string_view name) { return qstr(color_of(name)); }
 
 QHBoxLayout* add_row(QVBoxLayout* column, int gap_y) {
   auto* row = new QHBoxLayout();
@@ -249,7 +250,7 @@ void SettingsDialog::_build_hotkey_settings(QWidget* parent) {
   palette.setColor(QPalette::Highlight, QColor(role("button_hover")));
   palette.setColor(QPalette::HighlightedText, QColor(role("input_fg")));
   _hotkey_combo->setPalette(palette);
-  for (std::string_view option : HOTKEY_OPTIONS) _hotkey_combo->addItem(to_qstring(option));
+  for (std::string_view option : HOTKEY_OPTIONS) _hotkey_combo->addItem(qstr(option));
   // A stored name that is not an option is still shown (upper-cased) and saved back as it is.
   const QString current = QString::fromStdString(_user_data.text("hotkey", "f1")).toUpper();
   const int index = _hotkey_combo->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -293,6 +294,6 @@ void SettingsDialog::_save() {
   _close();
 }
 
-void SettingsDialog::_close() { close_later(_dialog); }
+void SettingsDialog::_close() { dispose(_dialog); }
 
 }  // namespace vexling
