@@ -1,0 +1,17 @@
+#include "platform/desktop.h"
+
+namespace vexling::platform {
+namespace {
+
+class NullDesktop final : public Desktop {
+ public:
+  bool compositor_running() const override { return false; }
+  void set_input_region(QWindow&, const QRegion&) override {}
+  void hide_from_taskbar(QWindow&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> make_null_desktop() { return std::make_unique<NullDesktop>(); }
+
+}  // namespace vexling::platform

@@ -1,0 +1,44 @@
+#pragma once
+// The real vexling binary on a test display, with its own data and runtime folders.
+
+#include <QProcess>
+#include <QString>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "x_session.h"
+
+namespace vexling::e2e {
+
+inline const QString WINDOW_TITLE = QStringLiteral("打工人Vexling");
+
+class VexlingProcess {
+ public:
+  // extra_env: further variables (e.g. the first-paint probe).
+  VexlingProcess(const XSession& session, const std::filesystem::path& data_dir,
+                 const std::filesystem::path& runtime_dir,
+                 const std::map<QString, QString>& extra_env = {});
+  ~VexlingProcess();  // kills the program if it still runs
+  VexlingProcess(const VexlingProcess&) = delete;
+  VexlingProcess& operator=(const VexlingProcess&) = delete;
+
+  // The program's main window once it is shown, or empty after timeout_ms.
+  QString wait_for_window(int timeout_ms = 15000);
+  // True when the program ended by itself within timeout_ms.
+  bool wait_for_exit(int timeout_ms = 15000);
+  int exit_code() const;
+  bool exited_normally() const;
+  std::string output();
+  std::string errors();
+  void kill_hard();  // SIGKILL: no clean-up of any kind
+
+ private:
+  const XSession& _session;
+  std::unique_ptr<QProcess> _process;
+  std::string _out;
+  std::string _err;
+};
+
+}  // namespace vexling::e2e
