@@ -1,0 +1,59 @@
+#include "ui/pet_pictures.h"
+
+#include <QString>
+#include <exception>
+
+#include "config.h"
+#include "ui/lanczos.h"
+#include "util/paths.h"
+
+namespace vexling {
+
+QSize PetPictureCache::target_size(QSize source, int size) {
+  constexpr int MAX_WIDTH = PET_CANVAS_SIZE - 10;
+  int height = size + 20;
+  int width = int(qint64(source.width()) * height / source.height());
+  if (width > MAX_WIDTH) {
+    width = MAX_WIDTH;
+    height = int(qint64(source.height()) * MAX_WIDTH / source.width());
+  }
+  return {width, height};
+}
+
+std::string PetPictureCache::key(const std::filesystem::path& path, int size) {
+  return path_to_utf8(path) + "_" + std::to_string(size);
+}
+
+bool PetPictureCache::contains(const std::filesystem::path& path, int size) const {
+  return _scaled.count(key(path, size)) != 0;
+}
+
+const QImage& PetPictureCache::source(const std::filesystem::path& path) {
+  auto it = _sources.find(path);
+  if (it == _sources.end() || it->second.isNull()) {
+    QImage image(QString::fromStdString(path_to_utf8(path)));
+    it = _sources.insert_or_assign(path, image.convertToFormat(QImage::Format_RGBA8888)).first;
+  }
+  return it->second;
+}
+
+const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size) {
+  const std::string k = key(path, size);
+  auto it = _scaled.find(k);
+  if (it == _scaled.end()) {
+    std::optional<QPixmap> picture;
+    try {
+      const QImage& image = source(path);
+      if (!image.isNull()) {
+        const QSize target = target_size(image.size(), size);
+        picture = QPixmap::fromImage(lanczos3_resize(image, target.width(), target.height()));
+      }
+    } catch (const std::exception&) {
+      picture.reset();  // e.g. a picture too thin to give a target size of at least 1
+    }
+    it = _scaled.emplace(k, std::move(picture)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+}  // namespace vexling

@@ -1,0 +1,179 @@
+// PetWindow: construction, drawing the pet, stacking order, dragging, the context menu and
+// the drawn region.
+#include "ui/pet_window.h"
+
+#include <QBitmap>
+#include <QBrush>
+#include <QCursor>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QMenu>
+#include <QPen>
+#include <QWidget>
+
+#include "ui/comfort_bubble.h"
+#include "ui/styles.h"
+#include "util/paths.h"
+
+namespace vexling {
+namespace {
+
+const QString PET = QStringLiteral("pet");
+const QString PET_GLOW = QStringLiteral("pet_glow");
+const QString PET_IMAGE = QStringLiteral("pet_image");
+const QString ICON_HITBOX = QStringLiteral("icon_hitbox");
+
+QColor parse_color(std::string_view color) {
+  return QColor(QString::fromUtf8(color.data(), qsizetype(color.size())));
+}
+
+}  // namespace
+
+PetWindow::PetWindow(QWidget* parent, PetStateManager& state_manager, Callbacks callbacks,
+                     std::filesystem::path image_dir)
+    : _parent(parent),
+      _state_manager(state_manager),
+      _callbacks(std::move(callbacks)),
+      _image_dir(std::move(image_dir)),
+      _translucent(parent->testAttribute(Qt::WA_TranslucentBackground)),
+      _animation_id([this](const AnimationFrame& frame) { _draw_pet(frame.color, frame.size); }) {
+  _hide_after_id.setSingleShot(true);
+  connect(&_hide_after_id, &QTimer::timeout, this, &PetWindow::_delayed_hide);
+  _comfort_hide_id.setSingleShot(true);
+  connect(&_comfort_hide_id, &QTimer::timeout, this, &PetWindow::hide_comfort_bubble);
+
+  _canvas = new Canvas(parent, QSize(CANVAS_WIDTH, CANVAS_HEIGHT),
+                       _translucent ? QColor(Qt::transparent) : parse_color(TRANSPARENT_COLOR));
+  _canvas->move(0, 0);
+  _canvas->show();
+
+  const PetState& state = _state_manager.state();
+  _draw_pet(state.color, state.size, state.level);
+  _build_speech_bubble();
+  _build_icon_bar();
+  _build_grudge_text(state.level);
+  _hide_hover_elements();
+
+  for (const QString& tag : {PET, PET_GLOW, PET_IMAGE}) {
+    _canvas->bind(tag, Canvas::Event::Press, [this](QPointF pos) { _start_drag(pos); });
+    _canvas->bind(tag, Canvas::Event::Drag, [this](QPointF pos) { _on_drag(pos); });
+    _canvas->bind(tag, Canvas::Event::RightPress, [this](QPointF) { _show_context_menu(); });
+  }
+  _bind_hover();
+  // The hit areas were created before the grudge text; keep them above everything.
+  _ensure_icon_bar_on_top();
+
+  _state_manager.set_callbacks([this](const PetState& s) { _on_state_change(s); },
+                               [this](int from, int to) { _on_level_change(from, to); });
+}
+
+PetWindow::~PetWindow() {
+  _state_manager.set_callbacks(nullptr, nullptr);
+  hide_comfort_bubble();
+  delete _context_menu;
+  delete _canvas;
+}
+
+std::filesystem::path PetWindow::_get_pet_image_path(int level) const {
+  const std::filesystem::path path = _image_dir / path_from_utf8(grudge_level(level).image_name);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? path : std::filesystem::path();
+}
+
+void PetWindow::_draw_pet(const std::string& color, int size, std::optional<int> level) {
+  const std::filesystem::path path =
+      _get_pet_image_path(level.value_or(_state_manager.state().level));
+  const QPixmap* picture = path.empty() ? nullptr : _photo_cache.get(path, size);
+  if (picture != nullptr) {
+    const bool created = _pet_image_item == nullptr;
+    if (created) {
+      _pet_image_item = _canvas->add(new QGraphicsPixmapItem, PET_IMAGE);
+      _pet_image_item->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+      _pet_image_item->setPos(PET_CENTER_X, PET_CENTER_Y);
+    }
+    _pet_image_item->setPixmap(*picture);
+    _pet_image_item->setOffset(-(picture->width() / 2), -(picture->height() / 2));
+    if (created) _ensure_icon_bar_on_top();
+    _pet_image_item->show();
+    if (_pet_oval_item != nullptr) _pet_oval_item->hide();
+    if (_pet_glow_item != nullptr) _pet_glow_item->hide();
+  } else {
+    const int half = size / 2;
+    const int ring_half = (size + 10) / 2;
+    if (_pet_glow_item == nullptr)
+      _pet_glow_item = _canvas->add(new QGraphicsEllipseItem, PET_GLOW);
+    if (_pet_oval_item == nullptr) _pet_oval_item = _canvas->add(new QGraphicsEllipseItem, PET);
+    // The 2-pixel outline lies inside the ring's box, as the box names the ring's outer edge.
+    _pet_glow_item->setRect(PET_CENTER_X - ring_half + 1, PET_CENTER_Y - ring_half + 1,
+                            2 * ring_half - 2, 2 * ring_half - 2);
+    _pet_oval_item->setRect(PET_CENTER_X - half, PET_CENTER_Y - half, 2 * half, 2 * half);
+    _pet_oval_item->setPen(Qt::NoPen);
+    _pet_glow_item->setBrush(Qt::NoBrush);
+    // An unreadable colour keeps the previous look.
+    if (const QColor c = parse_color(color); c.isValid()) {
+      _pet_glow_item->setPen(QPen(c, 2));
+      _pet_oval_item->setBrush(c);
+    }
+    _pet_oval_item->show();
+    _pet_glow_item->show();
+    if (_pet_image_item != nullptr) _pet_image_item->hide();
+    _ensure_icon_bar_on_top();
+  }
+  _check_mouse_over_pet();
+  _region_changed();
+}
+
+void PetWindow::_ensure_icon_bar_on_top() {
+  _canvas->lower_tag(PET);
+  _canvas->lower_tag(PET_GLOW);
+  _canvas->lower_tag(PET_IMAGE);
+  _canvas->raise_tag(ICON_HITBOX);
+}
+
+void PetWindow::_start_drag(QPointF pos) {
+  _drag_x = pos.x();
+  _drag_y = pos.y();
+}
+
+void PetWindow::_on_drag(QPointF pos) {
+  _parent->move(_parent->x() + qRound(pos.x() - _drag_x), _parent->y() + qRound(pos.y() - _drag_y));
+}
+
+void PetWindow::_show_context_menu() {
+  if (_context_menu == nullptr) {
+    _context_menu = new QMenu(_parent);
+    _context_menu->addAction(QStringLiteral("退出"), this, [this] { _run_action("on_quit"); });
+  }
+  _context_menu->popup(QCursor::pos());
+}
+
+void PetWindow::_run_action(const char* name) {
+  const auto it = _callbacks.find(std::string_view(name));
+  if (it != _callbacks.end() && it->second) it->second();
+}
+
+QRegion PetWindow::drawn_region() const {
+  const QImage items = _canvas->render_items();
+  return QRegion(QBitmap::fromImage(items.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+QRegion PetWindow::input_region() const {
+  QRegion region = drawn_region();
+  if (_icons_visible) {
+    for (const QGraphicsRectItem* hitbox : _icon_hitboxes) {
+      region += hitbox->sceneBoundingRect().toRect();
+    }
+  }
+  return region;
+}
+
+void PetWindow::set_on_region_changed(Action on_region_changed) {
+  _on_region_changed = std::move(on_region_changed);
+}
+
+void PetWindow::_region_changed() {
+  if (_on_region_changed) _on_region_changed();
+}
+
+}  // namespace vexling

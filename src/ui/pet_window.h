@@ -1,0 +1,152 @@
+#pragma once
+// The pet on the desktop: a tagged canvas filling the controller's main window, with the pet
+// drawn as its level's picture (or a disc and ring when there is none), the hover elements
+// (chat glyph, icon bar, grudge text), dragging, the comfort bubble and the level-change
+// animations.
+//
+// Embedding: the controller creates the main window first (frameless, always on top,
+// PET_CANVAS_SIZE + ICON_SIZE + 20 by PET_CANVAS_SIZE + 30) and then
+//     PetWindow(main_window, state_manager, actions)
+// which places its canvas at (0, 0) of the main window, draws the current state without
+// animation and registers itself with the state manager (set_callbacks; the destructor
+// clears them again). The action map names what the window's elements do:
+//     "on_chat"            chat glyph
+//     "on_reset"           icon 🧊
+//     "on_screenshot"      icon 📷
+//     "on_screenshot_tool" icon 💻
+//     "on_grudge_detail"   icon 📊
+//     "on_quit"            "退出" in the pet's right-click menu
+// A missing entry makes its element do nothing.
+//
+// Transparency: when the main window has Qt::WA_TranslucentBackground set before
+// construction, the canvas and the bubble are drawn on a transparent background (per-pixel
+// alpha, for a compositor); otherwise on TRANSPARENT_COLOR, and the bubble shapes itself with
+// a window mask. For the main window the platform layer uses drawn_region() (window mask
+// without a compositor) and input_region() (input shape with one), refreshed whenever
+// set_on_region_changed's callback runs.
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "core/pet_state.h"
+#include "ui/canvas.h"
+#include "ui/comfort_bubble.h"
+#include "ui/frame_player.h"
+#include "ui/pet_pictures.h"
+
+class QGraphicsEllipseItem;
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QWidget;
+
+namespace vexling {
+
+class PetWindow : public QObject {
+  Q_OBJECT
+
+ public:
+  using Action = std::function<void()>;
+  using Callbacks = std::map<std::string, Action, std::less<>>;
+
+  static constexpr int CANVAS_WIDTH = PET_CANVAS_SIZE + ICON_SIZE + 20;
+  static constexpr int CANVAS_HEIGHT = PET_CANVAS_SIZE + 30;
+
+  // image_dir: the folder of the pictures "BgSub_<level>%.png" (tests pass their own).
+  PetWindow(QWidget* parent, PetStateManager& state_manager, Callbacks callbacks = {},
+            std::filesystem::path image_dir = pet_image_dir());
+  ~PetWindow() override;
+  PetWindow(const PetWindow&) = delete;
+  PetWindow& operator=(const PetWindow&) = delete;
+
+  Canvas* get_canvas() const { return _canvas; }
+
+  // Shows text in the bubble above the pet for duration_ms, replacing an open bubble.
+  void show_comfort_bubble(const std::string& text, int duration_ms = 5000);
+  void hide_comfort_bubble();
+  // Plays the caller's frames (ignored while an animation plays); without on_done the
+  // window's own finish runs afterwards.
+  void play_custom_animation(std::vector<AnimationFrame> frames, Action on_done = {});
+
+  // Pixels the canvas draws (canvas = main-window coordinates), and those plus the icon
+  // hit areas while the hover elements are shown.
+  QRegion drawn_region() const;
+  QRegion input_region() const;
+  void set_on_region_changed(Action on_region_changed);
+
+  // Draws the pet; level defaults to the state manager's.
+  void _draw_pet(const std::string& color, int size, std::optional<int> level = std::nullopt);
+  // The picture of the level when the file exists now, else empty.
+  std::filesystem::path _get_pet_image_path(int level) const;
+  // Picture, ring, disc at the bottom; the icon hit areas on top.
+  void _ensure_icon_bar_on_top();
+
+  bool icons_visible() const { return _icons_visible; }
+  bool animating() const { return _animating; }
+  ComfortBubble* comfort_window() const { return _comfort_window; }
+  QMenu* context_menu() const { return _context_menu; }
+  const std::vector<QGraphicsSimpleTextItem*>& icon_items() const { return _icon_items; }
+
+ private:
+  void _start_drag(QPointF pos);
+  void _on_drag(QPointF pos);
+  void _show_context_menu();
+
+  void _build_speech_bubble();
+  void _build_icon_bar();
+  void _build_grudge_text(int level);
+  void _bind_hover();
+  void _show_hover_elements();
+  void _hide_hover_elements();
+  void _set_hover_visible(bool visible);
+  void _on_pet_enter();
+  void _on_pet_leave();
+  void _delayed_hide();
+  bool _pointer_over_pet() const;
+  void _check_mouse_over_pet();
+  void _run_action(const char* name);
+
+  void _on_state_change(const PetState& state);
+  void _on_level_change(int old_level, int new_level);
+  void _play_transition_animation(int old_level, int new_level);
+  void _play_pulse_after_transition();
+  void _finish_animation();
+  void _region_changed();
+
+  QWidget* _parent;
+  PetStateManager& _state_manager;
+  Callbacks _callbacks;
+  std::filesystem::path _image_dir;
+  bool _translucent;
+
+  QPointer<Canvas> _canvas;
+  QGraphicsPixmapItem* _pet_image_item = nullptr;
+  QGraphicsEllipseItem* _pet_oval_item = nullptr;
+  QGraphicsEllipseItem* _pet_glow_item = nullptr;
+  PetPictureCache _photo_cache;
+  qreal _drag_x = 0;
+  qreal _drag_y = 0;
+  QPointer<QMenu> _context_menu;
+
+  std::vector<QGraphicsSimpleTextItem*> _icon_items;
+  std::vector<QGraphicsRectItem*> _icon_hitboxes;
+  bool _icons_visible = false;
+  QTimer _hide_after_id;
+  bool _animating = false;
+  FramePlayer _animation_id;
+  QPointer<ComfortBubble> _comfort_window;
+  QTimer _comfort_hide_id;
+  Action _on_region_changed;
+};
+
+}  // namespace vexling

@@ -1,0 +1,108 @@
+#include "ui/comfort_bubble.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <string>
+#include <vector>
+
+#include "util/utf8.h"
+
+namespace vexling {
+namespace {
+
+std::string repeat(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+std::vector<std::size_t> line_lengths(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> lengths;
+  for (const std::string& line : lines) lengths.push_back(utf8::length(line));
+  return lengths;
+}
+
+TEST(WrapBubbleText, CountsCharactersAndBreaksWideOnesAtNineteen) {
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> lengths;
+  };
+  const std::vector<Case> cases = {
+      {repeat("难", 45), {19, 19, 7}},
+      {repeat("a", 45), {20, 20, 5}},
+      {repeat("a", 19) + "难", {19, 1}},  // a wide character is never the 20th
+      {repeat("a", 19) + "b", {20}},
+      {repeat("难", 19) + "b", {20}},
+      {repeat("🧊", 21), {19, 2}},  // an emoji is one character
+      {"一", {1}},
+      {"", {0}},
+      {"前\n", {1, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(line_lengths(wrap_bubble_text(c.text)), c.lengths) << c.text;
+}
+
+TEST(WrapBubbleText, EmptyParagraphsBecomeEmptyLinesAndBadBytesAreCharacters) {
+  EXPECT_EQ(wrap_bubble_text("加油\n\n明天会更好"),
+            (std::vector<std::string>{"加油", "", "明天会更好"}));
+  const std::vector<std::string> bad = wrap_bubble_text(repeat("\xff", 21));
+  EXPECT_EQ(line_lengths(bad), (std::vector<std::size_t>{19, 2}));
+  EXPECT_TRUE(utf8::is_valid(bad[0]));
+}
+
+TEST(BubbleGeometry, BoxFromWidestLineWithFloorAndWindowAbovePet) {
+  const QFontMetrics metrics(bubble_font());
+  const QRect screen(0, 0, 1920, 1080);
+
+  const BubbleGeometry one = bubble_geometry({"一"}, metrics, QPoint(880, 480), screen);
+  EXPECT_EQ(one.box_width, 140);
+  EXPECT_EQ(one.box_height, 48);
+  EXPECT_EQ(one.window, QRect(880 - 70 - 10, 480 - 24 - 70, 170, 68));
+
+  const std::vector<std::string> lines = wrap_bubble_text(repeat("难", 45));
+  const int widest = metrics.horizontalAdvance(QString::fromStdString(lines[0]));
+  const BubbleGeometry three = bubble_geometry(lines, metrics, QPoint(881, 481), screen);
+  EXPECT_EQ(three.box_width, widest + 46);
+  EXPECT_GT(three.box_width, 140);
+  EXPECT_EQ(three.box_height, 88);
+  EXPECT_EQ(three.window,
+            QRect(881 - three.box_width / 2 - 10, 481 - 44 - 70, three.box_width + 30, 108));
+}
+
+TEST(BubbleGeometry, MovedInsideTheScreenOnlyWhenItWouldStickOut) {
+  const QFontMetrics metrics(bubble_font());
+  const QRect screen(0, 30, 1024, 738);  // a panel above
+  struct Case {
+    QPoint pet;
+    QPoint top_left;
+  };
+  for (const Case& c : {Case{{500, 400}, {420, 306}},  // inside: unchanged
+                        Case{{20, 60}, {0, 30}},       // top-left corner
+                        Case{{1010, 300}, {1024 - 170, 206}}, Case{{500, 820}, {420, 768 - 68}}}) {
+    const BubbleGeometry g = bubble_geometry({"一"}, metrics, c.pet, screen);
+    EXPECT_EQ(g.window.topLeft(), c.top_left) << c.pet.x() << "," << c.pet.y();
+    EXPECT_EQ(g.window.size(), QSize(170, 68));
+  }
+}
+
+TEST(ComfortBubbleWindow, WithoutTranslucencyTheMaskCoversOnlyTheBubble) {
+  const QFontMetrics metrics(bubble_font());
+  const std::vector<std::string> lines = {"一"};
+  const BubbleGeometry g = bubble_geometry(lines, metrics, QPoint(400, 300), QRect());
+  ComfortBubble bubble(nullptr, lines, g, false);
+  const QRegion mask = bubble.mask();
+  EXPECT_TRUE(mask.contains(QPoint(70, 24)));          // box centre
+  EXPECT_TRUE(mask.contains(QPoint(2 + 80, 48 + 8)));  // inside the tail
+  EXPECT_FALSE(mask.contains(QPoint(0, 0)));           // outside the rounded corner
+  EXPECT_FALSE(mask.contains(QPoint(160, 60)));        // the margin right and below
+  EXPECT_FALSE(mask.contains(QPoint(20, 55)));
+
+  ComfortBubble translucent(nullptr, lines, g, true);
+  EXPECT_TRUE(translucent.mask().isEmpty());
+  EXPECT_TRUE(translucent.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(translucent.windowFlags() & Qt::WindowTransparentForInput);
+}
+
+}  // namespace
+}  // namespace vexling
