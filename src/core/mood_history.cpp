@@ -1,0 +1,197 @@
+#include "core/mood_history.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <numeric>
+#include <system_error>
+
+#include "core/atomic_file.h"
+#include "core/keyword_rank.h"
+#include "util/number.h"
+#include "util/paths.h"
+#include "util/utf8.h"
+
+namespace vexling {
+
+namespace {
+
+constexpr std::size_t SUMMARY_KEYWORDS = 5;
+
+bool is_of_day(const JournalRecord& record, const std::string& day) {
+  if (!record.is_object()) return false;
+  const auto it = record.find("date");
+  return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == day;
+}
+
+double mean(const std::vector<double>& values, std::size_t from, std::size_t to) {
+  return std::accumulate(values.begin() + static_cast<std::ptrdiff_t>(from),
+                         values.begin() + static_cast<std::ptrdiff_t>(to), 0.0) /
+         static_cast<double>(to - from);
+}
+
+std::string trend_of(const std::vector<double>& grudges) {
+  const std::size_t n = grudges.size();
+  if (n < 2) return "neutral";
+  const std::size_t h = n / 2;
+  const double change = mean(grudges, h, n) - mean(grudges, 0, h);
+  if (change > 10) return "escalating";
+  if (change < -10) return "cooling";
+  return "stable";
+}
+
+}  // namespace
+
+std::string format_journal(const nlohmann::ordered_json& records) {
+  return records.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+MoodHistory::MoodHistory(const std::string& file_name, std::shared_ptr<const Clock> clock)
+    : _path(data_dir() / path_from_utf8(file_name)), _clock(std::move(clock)) {
+  _load();
+}
+
+void MoodHistory::_load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(_path, ec)) return;
+  std::string bytes;
+  try {
+    std::ifstream in(_path, std::ios::binary);
+    in.exceptions(std::ios::badbit);
+    if (!in) return _move_aside("cannot be read");
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::exception&) {
+    return _move_aside("cannot be read");  // a folder in its place, an I/O error
+  }
+  if (!utf8::is_valid(bytes)) return _move_aside("is not UTF-8");
+  auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
+  if (parsed.is_discarded()) return _move_aside("is not JSON");
+  if (!parsed.is_array()) return _move_aside("is not a list of records");
+  _records = std::move(parsed);
+}
+
+// An unusable journal is kept for the user instead of being overwritten by the next save.
+void MoodHistory::_move_aside(const std::string& why) const {
+  const LocalDateTime t = _clock->now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  std::string aside = path_to_utf8(_path) + ".broken-" + stamp;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path_from_utf8(aside), ec); ++n) {
+    aside = path_to_utf8(_path) + ".broken-" + stamp + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(_path, path_from_utf8(aside), ec);
+  if (ec) {
+    std::cerr << "mood journal " << path_to_utf8(_path) << " " << why
+              << " and could not be moved aside: " << ec.message() << "\n";
+  } else {
+    std::cerr << "mood journal " << path_to_utf8(_path) << " " << why << "; moved aside to "
+              << aside << "\n";
+  }
+}
+
+JournalRecord MoodHistory::_stamped() const {
+  const LocalDateTime now = _clock->now();
+  JournalRecord record = JournalRecord::object();
+  record["timestamp"] = iso_timestamp(now);
+  record["date"] = iso_date(now.date());
+  return record;
+}
+
+void MoodHistory::_append(JournalRecord record) {
+  _records.push_back(std::move(record));
+  if (_records.size() > JOURNAL_CAP) {
+    _records.erase(_records.begin(),
+                   _records.begin() + static_cast<std::ptrdiff_t>(_records.size() - JOURNAL_CAP));
+  }
+  _save();
+}
+
+void MoodHistory::_save() const { write_file_atomically(_path, format_journal(_records)); }
+
+void MoodHistory::add_record(const std::string& text, double grudge, int level,
+                             const std::vector<std::string>& keywords) {
+  JournalRecord record = _stamped();
+  // Invalid UTF-8 is stored as U+FFFD, exactly as the file will hold it.
+  record["text"] = utf8::sanitize(text);
+  record["grudge"] = round1(grudge);
+  record["level"] = level;
+  JournalRecord words = JournalRecord::array();
+  for (const std::string& k : keywords) words.push_back(utf8::sanitize(k));
+  record["keywords"] = std::move(words);
+  _append(std::move(record));
+}
+
+void MoodHistory::record_reset() {
+  JournalRecord record = _stamped();
+  record["type"] = "reset";
+  _append(std::move(record));
+}
+
+std::vector<JournalRecord> MoodHistory::get_today_records() const {
+  const std::string today = iso_date(_clock->today());
+  std::vector<JournalRecord> out;
+  for (const JournalRecord& r : _records) {
+    if (is_of_day(r, today)) out.push_back(r);
+  }
+  return out;
+}
+
+MoodSummary MoodHistory::get_today_mood_summary() const {
+  const std::vector<JournalRecord> today = get_today_records();
+  std::vector<double> grudges;
+  std::vector<std::string> words;
+  for (const JournalRecord& r : today) {
+    if (const auto g = r.find("grudge"); g != r.end() && g->is_number()) {
+      grudges.push_back(g->get<double>());
+    }
+    if (const auto k = r.find("keywords"); k != r.end() && k->is_array()) {
+      for (const auto& w : *k) {
+        if (w.is_string()) words.push_back(w.get<std::string>());
+      }
+    }
+  }
+  MoodSummary summary;
+  if (grudges.empty()) return summary;
+  summary.count = static_cast<int>(today.size());
+  summary.has_grudges = true;
+  summary.avg_grudge = round1(mean(grudges, 0, grudges.size()));
+  summary.max_grudge = *std::max_element(grudges.begin(), grudges.end());
+  summary.trend = trend_of(grudges);
+  summary.keywords = most_frequent(words, SUMMARY_KEYWORDS);
+  return summary;
+}
+
+std::vector<std::string> MoodHistory::get_today_texts() const {
+  std::vector<std::string> texts;
+  for (const JournalRecord& r : get_today_records()) {
+    const auto t = r.find("text");
+    if (t != r.end() && t->is_string() && !t->get_ref<const std::string&>().empty()) {
+      texts.push_back(t->get<std::string>());
+    }
+  }
+  return texts;
+}
+
+void MoodHistory::clear_today(std::optional<Date> day) {
+  const std::string date = iso_date(day.value_or(_clock->today()));
+  auto& items = _records.get_ref<nlohmann::ordered_json::array_t&>();
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](const JournalRecord& r) { return is_of_day(r, date); }),
+              items.end());
+  _save();
+}
+
+int MoodHistory::get_today_reset_count() const {
+  int n = 0;
+  for (const JournalRecord& r : get_today_records()) {
+    const auto t = r.find("type");
+    if (t != r.end() && t->is_string() && t->get_ref<const std::string&>() == "reset") ++n;
+  }
+  return n;
+}
+
+}  // namespace vexling

@@ -1,0 +1,596 @@
+#include "core/user_db.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+
+namespace vexling {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::vector<std::string> column_names(const Record& r) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : r) names.push_back(name);
+  return names;
+}
+
+std::string read_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A mirror that records every call as one line and can refuse, fail or throw.
+class RecordingMirror : public Mirror {
+ public:
+  bool available = true;
+  bool result = true;
+  std::string throw_on;  // name of the call that throws
+  std::vector<std::string> calls;
+  std::vector<Record> user_fields;
+
+  bool is_available() override { return available; }
+  bool upsert_user(const std::string& id, const Record& fields) override {
+    calls.push_back("upsert_user " + id);
+    user_fields.push_back(fields);
+    return act("upsert_user");
+  }
+  bool insert_complaint(const std::string& id, const std::string& date,
+                        const std::string& timestamp, const std::string& text, double grudge,
+                        int level, const std::string& keywords) override {
+    calls.push_back("insert_complaint " + id + "|" + date + "|" + timestamp + "|" + text + "|" +
+                    std::to_string(grudge) + "|" + std::to_string(level) + "|" + keywords);
+    return act("insert_complaint");
+  }
+  bool upsert_daily_mood(const std::string& id, const std::string& date, const std::string& summary,
+                         double avg, double max, int count) override {
+    calls.push_back("upsert_daily_mood " + id + "|" + date + "|" + summary + "|" +
+                    std::to_string(avg) + "|" + std::to_string(max) + "|" + std::to_string(count));
+    return act("upsert_daily_mood");
+  }
+  bool delete_complaints(const std::string& id, const std::string& date) override {
+    calls.push_back("delete_complaints " + id + "|" + date);
+    return act("delete_complaints");
+  }
+
+ private:
+  bool act(const std::string& name) {
+    if (name == throw_on) throw std::runtime_error("mirror down");
+    return result;
+  }
+};
+
+class UserDBTest : public ::testing::Test {
+ protected:
+  LocalDateTime at(int y, int m, int d, int hh = 9, int mm = 0, int us = 0) {
+    return {y, m, d, hh, mm, 0, us};
+  }
+  std::unique_ptr<UserDB> open(const std::string& name = "vexling.db") {
+    return std::make_unique<UserDB>(name, clock, std::make_shared<SeededRandom>(7));
+  }
+  // A second, independent connection for looking at the file itself.
+  SQLite::Database raw(const std::string& name = "vexling.db") {
+    return SQLite::Database((data.path() / name).string(), SQLite::OPEN_READWRITE);
+  }
+
+  testing::TempDataDir data;
+  std::shared_ptr<FixedClock> clock =
+      std::make_shared<FixedClock>(LocalDateTime{2024, 5, 1, 9, 30, 0, 123456});
+};
+
+TEST_F(UserDBTest, FreshFileHasTheFullSchemaAndDefaults) {
+  auto db = open();
+  EXPECT_TRUE(std::filesystem::exists(data.path() / "vexling.db"));
+  EXPECT_TRUE(db->get_user().empty());
+
+  const std::string id = db->get_or_create_user();
+  EXPECT_TRUE(std::regex_match(
+      id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_EQ(db->get_or_create_user(), id);  // one user, created once
+
+  const Record user = db->get_user();
+  const Record expected{{"user_id", id},
+                        {"phone", ""},
+                        {"nickname", ""},
+                        {"register_time", "2024-05-01T09:30:00.123456"},
+                        {"last_complaint_time", ""},
+                        {"total_complaints", std::int64_t{0}},
+                        {"total_screenshots", std::int64_t{0}},
+                        {"total_resets", std::int64_t{0}},
+                        {"avg_daily_grudge", 0.0},
+                        {"daily_summary", ""},
+                        {"current_grudge", 0.0},
+                        {"yesterday_max_grudge", 0.0},
+                        {"consecutive_high_days", std::int64_t{0}},
+                        {"created_at", "2024-05-01T09:30:00.123456"},
+                        {"has_nodule", std::int64_t{-1}},
+                        {"daily_complaint_frequency", std::int64_t{-1}},
+                        {"stress_level", std::int64_t{-1}},
+                        {"grudge_speed_multiplier", 1.0},
+                        {"screenshot_dir", ""},
+                        {"hotkey", "f1"},
+                        {"is_onboarded", std::int64_t{0}},
+                        {"consecutive_active_days", std::int64_t{0}},
+                        {"last_active_date", ""}};
+  EXPECT_EQ(user.size(), 23u);
+  EXPECT_EQ(user, expected);
+
+  // The other two tables: their columns in order, and one summary row per user and day.
+  auto conn = raw();
+  auto columns = [&](const std::string& table) {
+    std::vector<std::string> out;
+    SQLite::Statement q(conn, "PRAGMA table_info(" + table + ")");
+    while (q.executeStep()) {
+      out.push_back(
+          q.getColumn("name").getString() + " " + q.getColumn("type").getString() + " " +
+          (q.getColumn("dflt_value").isNull() ? "-" : q.getColumn("dflt_value").getString()) +
+          (q.getColumn("notnull").getInt() ? " notnull" : ""));
+    }
+    return out;
+  };
+  EXPECT_THAT(columns("daily_mood"),
+              ElementsAre("id INTEGER -", "user_id TEXT - notnull", "date TEXT - notnull",
+                          "summary TEXT ''", "avg_grudge REAL 0.0", "max_grudge REAL 0.0",
+                          "complaint_count INTEGER 0", "created_at TEXT ''"));
+  EXPECT_THAT(columns("complaint_log"),
+              ElementsAre("id INTEGER -", "user_id TEXT - notnull", "date TEXT - notnull",
+                          "timestamp TEXT - notnull", "text TEXT ''", "grudge REAL 0.0",
+                          "level INTEGER 0", "keywords TEXT ''"));
+  conn.exec("INSERT INTO daily_mood (user_id, date) VALUES ('u', '2024-05-01')");
+  EXPECT_THROW(conn.exec("INSERT INTO daily_mood (user_id, date) VALUES ('u', '2024-05-01')"),
+               SQLite::Exception);
+  EXPECT_EQ(conn.execAndGet("PRAGMA journal_mode").getString(), "wal");
+}
+
+TEST_F(UserDBTest, MigrationAddsMissingColumnsAndKeepsValues) {
+  {
+    // An earlier version: no hotkey, no streak columns, and a column whose case differs
+    // from the list's, so that adding it fails and the following steps must still run.
+    SQLite::Database old((data.path() / "old.db").string(),
+                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec(
+        "CREATE TABLE user (user_id TEXT PRIMARY KEY, phone TEXT DEFAULT '', "
+        "register_time TEXT NOT NULL, total_complaints INTEGER DEFAULT 0, "
+        "SCREENSHOT_DIR TEXT DEFAULT '/keep', nickname TEXT DEFAULT '')");
+    old.exec(
+        "INSERT INTO user (user_id, phone, register_time, total_complaints, nickname) "
+        "VALUES ('old-id', '555', '2023-01-01T08:00:00', 42, '老王')");
+  }
+  auto db = open("old.db");
+  const Record user = db->get_user();
+  EXPECT_THAT(column_names(user),
+              ElementsAre("user_id", "phone", "register_time", "total_complaints", "SCREENSHOT_DIR",
+                          "nickname", "has_nodule", "daily_complaint_frequency", "stress_level",
+                          "grudge_speed_multiplier", "hotkey", "is_onboarded",
+                          "consecutive_active_days", "last_active_date"));
+  EXPECT_EQ(user.text("user_id"), "old-id");
+  EXPECT_EQ(user.text("phone"), "555");
+  EXPECT_EQ(user.integer("total_complaints"), 42);
+  EXPECT_EQ(user.text("nickname"), "老王");
+  EXPECT_EQ(user.text("SCREENSHOT_DIR"), "/keep");
+  EXPECT_EQ(user.text("hotkey"), "f1");
+  EXPECT_EQ(user.integer("has_nodule"), -1);
+  EXPECT_EQ(user.real("grudge_speed_multiplier"), 1.0);
+  EXPECT_EQ(user.integer("consecutive_active_days"), 0);
+  EXPECT_EQ(user.text("last_active_date"), "");
+  EXPECT_EQ(db->get_or_create_user(), "old-id");
+}
+
+TEST_F(UserDBTest, OnboardingStoresAnswersAndMultiplier) {
+  struct Case {
+    int nodule, freq, stress;
+    double multiplier;
+  };
+  const Case cases[] = {{1, 1, 4, 1.6},   {0, 4, 1, 0.8},  {2, 2, 2, 1.0},
+                        {2, -1, -1, 1.1}, {1, -1, 3, 1.6}, {0, 3, 2, 1.0}};
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  EXPECT_FALSE(db->is_onboarded(id));
+  for (const Case& c : cases) {
+    db->update_onboarding(id, c.nodule, c.freq, c.stress);
+    const Record user = db->get_user();
+    EXPECT_DOUBLE_EQ(user.real("grudge_speed_multiplier"), c.multiplier)
+        << c.nodule << c.freq << c.stress;
+    EXPECT_DOUBLE_EQ(db->get_grudge_multiplier(id), c.multiplier);
+    EXPECT_EQ(user.integer("has_nodule"), c.nodule);
+    EXPECT_EQ(user.integer("daily_complaint_frequency"), c.freq);
+    EXPECT_EQ(user.integer("stress_level"), c.stress);
+    EXPECT_TRUE(db->is_onboarded(id));
+  }
+  raw().exec("UPDATE user SET grudge_speed_multiplier = 0.0, is_onboarded = 0");
+  EXPECT_EQ(db->get_grudge_multiplier(id), 1.0);
+  db->update_health_profile(id, 1, 1, 4);
+  EXPECT_DOUBLE_EQ(db->get_grudge_multiplier(id), 1.6);
+  EXPECT_TRUE(db->is_onboarded(id));
+  EXPECT_EQ(db->get_grudge_multiplier("nobody"), 1.0);
+  EXPECT_FALSE(db->is_onboarded("nobody"));
+}
+
+TEST_F(UserDBTest, SettersAndCountersChangeOnlyTheirColumns) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  db->update_user_info(id, "小明", "13800000000");
+  db->update_user_info(id, std::nullopt, std::nullopt);
+  EXPECT_EQ(db->get_user().text("nickname"), "小明");
+  db->update_user_info(id, "");
+  EXPECT_EQ(db->get_user().text("nickname"), "");
+  EXPECT_EQ(db->get_user().text("phone"), "13800000000");
+
+  db->update_screenshot_dir(id, "/home/x/截图");
+  db->update_hotkey(id, "f8");
+  db->update_screenshot(id);
+  db->update_screenshot(id);
+  db->update_complaint(id, "烦", 55.5, 60, {"烦"});
+  db->update_reset(id);
+  const Record user = db->get_user();
+  EXPECT_EQ(user.text("screenshot_dir"), "/home/x/截图");
+  EXPECT_EQ(user.text("hotkey"), "f8");
+  EXPECT_EQ(user.integer("total_screenshots"), 2);
+  EXPECT_EQ(user.integer("total_resets"), 1);
+  EXPECT_EQ(user.real("current_grudge"), 0.0);
+  EXPECT_EQ(user.integer("total_complaints"), 1);
+}
+
+TEST_F(UserDBTest, ComplaintTextsRoundTripExactly) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  const std::string texts[] = {
+      "他说\"别'急'\"",
+      "'); DROP TABLE user; --",
+      "累😀💢 emoji",
+      "line1\nline2\r\n\tend",
+      std::string("nul\0inside\x01\x1f", 14),
+      "bad \xff\xfe utf8",
+      std::string(1 << 20, 'x') + "尾",
+  };
+  for (const std::string& t : texts) db->update_complaint(id, t, 10.0, 10, {"加班", "背锅"});
+  db->update_complaint(id, "", 12.5, 10, {});
+  db->close();  // read back through a new connection
+
+  const auto rows = db->get_today_complaints(id);
+  ASSERT_EQ(rows.size(), std::size(texts) + 1);
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(rows[i].text("text"), texts[i]) << i;
+    EXPECT_EQ(rows[i].text("keywords"), "加班,背锅");
+  }
+  EXPECT_EQ(rows.back().text("keywords"), "");
+  EXPECT_THAT(column_names(rows.back()), ElementsAre("id", "user_id", "date", "timestamp", "text",
+                                                     "grudge", "level", "keywords"));
+  EXPECT_EQ(rows.back().text("date"), "2024-05-01");
+  EXPECT_EQ(rows.back().text("timestamp"), "2024-05-01T09:30:00.123456");
+  const Record user = db->get_user();
+  EXPECT_EQ(user.integer("total_complaints"), static_cast<std::int64_t>(std::size(texts) + 1));
+  EXPECT_EQ(user.real("current_grudge"), 12.5);
+  EXPECT_EQ(user.text("last_complaint_time"), "2024-05-01T09:30:00.123456");
+}
+
+TEST_F(UserDBTest, ComplaintsAreReadByDayInTimestampOrder) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  clock->set(at(2024, 5, 1, 18));
+  db->update_complaint(id, "晚", 30, 30, {});
+  clock->set(at(2024, 5, 1, 8));
+  db->update_complaint(id, "早", 20, 20, {});
+  clock->set(at(2024, 5, 2, 8));
+  db->update_complaint(id, "次日", 40, 40, {});
+
+  std::vector<std::string> texts;
+  for (const Record& r : db->get_today_complaints(id, Date{2024, 5, 1})) {
+    texts.push_back(r.text("text"));
+  }
+  EXPECT_THAT(texts, ElementsAre("早", "晚"));
+  EXPECT_EQ(db->get_today_complaints(id).size(), 1u);  // today is 05-02
+  EXPECT_TRUE(db->get_today_complaints("other", Date{2024, 5, 1}).empty());
+}
+
+TEST_F(UserDBTest, DailySummaryStoresFiguresAndDropsOnlyThatDay) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  clock->set(at(2024, 5, 1));
+  for (double g : {20.0, 70.0, 30.0}) db->update_complaint(id, "x", g, 10, {});
+  clock->set(at(2024, 5, 2));
+  db->update_complaint(id, "next day", 5, 10, {});
+
+  db->daily_summarize(id, "怒气冲冲的一天", Date{2024, 5, 1});
+  const Record mood = db->get_daily_mood(id, {2024, 5, 1});
+  EXPECT_EQ(mood.text("summary"), "怒气冲冲的一天");
+  EXPECT_DOUBLE_EQ(mood.real("avg_grudge"), 40.0);
+  EXPECT_EQ(mood.real("max_grudge"), 70.0);
+  EXPECT_EQ(mood.integer("complaint_count"), 3);
+  EXPECT_EQ(mood.text("created_at"), "2024-05-02T09:00:00");
+  EXPECT_TRUE(db->get_today_complaints(id, Date{2024, 5, 1}).empty());
+  EXPECT_EQ(db->get_today_complaints(id).size(), 1u);
+
+  Record user = db->get_user();
+  EXPECT_EQ(user.text("daily_summary"), "怒气冲冲的一天");
+  EXPECT_DOUBLE_EQ(user.real("avg_daily_grudge"), 40.0);
+  EXPECT_EQ(user.real("yesterday_max_grudge"), 70.0);
+  EXPECT_EQ(user.integer("consecutive_high_days"), 1);
+  EXPECT_EQ(db->get_inherited_grudge(id), 10.0);
+
+  // A day without complaint rows writes nothing, not even the run.
+  db->daily_summarize(id, "none", Date{2024, 4, 1});
+  EXPECT_TRUE(db->get_daily_mood(id, {2024, 4, 1}).empty());
+  EXPECT_EQ(db->get_user(), user);
+
+  db->daily_summarize(id, "平静", std::nullopt);  // today: 05-02, peak 5
+  user = db->get_user();
+  EXPECT_EQ(user.integer("consecutive_high_days"), 0);
+  EXPECT_EQ(db->get_inherited_grudge(id), 0.0);
+  EXPECT_EQ(db->get_inherited_grudge("nobody"), 0.0);
+
+  std::vector<std::string> dates;
+  for (const Record& r : db->get_daily_mood_history(id)) dates.push_back(r.text("date"));
+  EXPECT_THAT(dates, ElementsAre("2024-05-02", "2024-05-01"));
+  EXPECT_EQ(db->get_daily_mood_history(id, 1).size(), 1u);
+}
+
+TEST_F(UserDBTest, HighDayBoundaryAndRun) {
+  struct Case {
+    double peak;
+    double inherited;
+    std::int64_t run;
+  };
+  const Case days[] = {{70.0, 10.0, 1}, {85.0, 10.0, 2}, {69.9, 0.0, 0}, {100.0, 10.0, 1}};
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  int day = 1;
+  for (const Case& c : days) {
+    clock->set(at(2024, 6, day++));
+    db->update_complaint(id, "x", c.peak, 70, {});
+    db->daily_summarize(id, "s");
+    EXPECT_EQ(db->get_inherited_grudge(id), c.inherited) << c.peak;
+    EXPECT_EQ(db->get_user().integer("consecutive_high_days"), c.run) << c.peak;
+  }
+}
+
+TEST_F(UserDBTest, SecondSummaryOfADayMergesWithTheFirst) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  raw().exec("UPDATE user SET consecutive_high_days = 3");
+  for (double g : {70.0, 50.0}) db->update_complaint(id, "早上", g, 70, {});
+  db->daily_summarize(id, "first");
+  EXPECT_EQ(db->get_user().integer("consecutive_high_days"), 4);
+
+  // Restart on the same day: a calmer afternoon must not wipe out the morning's peak.
+  clock->set(at(2024, 5, 1, 17));
+  for (double g : {10.0, 20.0, 30.0, 40.0}) db->update_complaint(id, "下午", g, 20, {});
+  db->daily_summarize(id, "second");
+
+  const Record mood = db->get_daily_mood(id, {2024, 5, 1});
+  EXPECT_EQ(mood.text("summary"), "second");
+  EXPECT_EQ(mood.integer("complaint_count"), 6);
+  EXPECT_DOUBLE_EQ(mood.real("avg_grudge"), 220.0 / 6);
+  EXPECT_EQ(mood.real("max_grudge"), 70.0);
+  const Record user = db->get_user();
+  EXPECT_DOUBLE_EQ(user.real("avg_daily_grudge"), 220.0 / 6);
+  EXPECT_EQ(user.real("yesterday_max_grudge"), 70.0);
+  EXPECT_EQ(user.integer("consecutive_high_days"), 4);  // the day counts once
+  EXPECT_EQ(db->get_inherited_grudge(id), 10.0);
+  EXPECT_EQ(db->get_daily_mood_history(id).size(), 1u);
+}
+
+TEST_F(UserDBTest, ActiveDayStreak) {
+  struct Case {
+    const char* stored_date;
+    int stored_streak;
+    Date today;
+    int update_result;
+    int display_before;  // get_consecutive_active_days before the update
+  };
+  const Case cases[] = {
+      {"", 0, {2024, 5, 1}, 1, 0},            // first start ever
+      {"2024-04-30", 4, {2024, 5, 1}, 5, 4},  // yesterday: grows
+      {"2024-05-01", 5, {2024, 5, 1}, 5, 5},  // same day: unchanged
+      {"2024-04-28", 6, {2024, 5, 1}, 1, 0},  // gap of three days: restarts
+      {"2024-04-29", 6, {2024, 5, 1}, 1, 0},  // gap of two days
+      {"2024-05-09", 3, {2024, 5, 1}, 3, 3},  // a date after today keeps the streak
+      {"yesterday", 9, {2024, 5, 1}, 1, 0},   // unparsable text
+      {"2024-02-30", 9, {2024, 3, 1}, 1, 0},  // not a calendar date
+      {"2024-02-29", 2, {2024, 3, 1}, 3, 2},  // across a leap day
+  };
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  for (const Case& c : cases) {
+    {
+      auto conn = raw();
+      SQLite::Statement s(conn,
+                          "UPDATE user SET last_active_date = ?, consecutive_active_days = ?");
+      s.bind(1, c.stored_date);
+      s.bind(2, c.stored_streak);
+      s.exec();
+    }
+    clock->set({c.today.year, c.today.month, c.today.day, 8, 0, 0, 0});
+    EXPECT_EQ(db->get_consecutive_active_days(id), c.display_before) << c.stored_date;
+    EXPECT_EQ(db->get_user().integer("consecutive_active_days"), c.stored_streak);
+    EXPECT_EQ(db->update_daily_active(id), c.update_result) << c.stored_date;
+    const Record user = db->get_user();
+    EXPECT_EQ(user.text("last_active_date"), iso_date(c.today));
+    EXPECT_EQ(user.integer("consecutive_active_days"), c.update_result);
+    EXPECT_EQ(db->get_consecutive_active_days(id), c.update_result);
+  }
+  raw().exec("UPDATE user SET last_active_date = NULL, consecutive_active_days = NULL");
+  EXPECT_EQ(db->get_consecutive_active_days(id), 0);
+  EXPECT_EQ(db->update_daily_active(id), 1);
+  EXPECT_EQ(db->update_daily_active("nobody"), 0);
+  EXPECT_EQ(db->get_consecutive_active_days("nobody"), 0);
+}
+
+TEST_F(UserDBTest, CloseThenReopenOnNextOperation) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  db->close();
+  db->close();
+  db->update_complaint(id, "after close", 1, 0, {});
+  EXPECT_EQ(db->get_user().integer("total_complaints"), 1);
+  db.reset();
+  EXPECT_EQ(open()->get_user().integer("total_complaints"), 1);
+}
+
+TEST_F(UserDBTest, UnusableFilesFailNamingThemAndStayUntouched) {
+  const std::string garbage = "this is not a database, just some text\n" + std::string(5000, 'z');
+  { std::ofstream(data.path() / "text.db", std::ios::binary) << garbage; }
+
+  // A real database whose second page has a broken header.
+  {
+    SQLite::Database d((data.path() / "damaged.db").string(),
+                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    d.exec("CREATE TABLE t (x TEXT)");
+    for (int i = 0; i < 200; ++i) d.exec("INSERT INTO t VALUES (hex(randomblob(100)))");
+  }
+  {
+    std::fstream f(data.path() / "damaged.db", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);
+    f << std::string(64, '\xff');
+  }
+  const std::string damaged = read_bytes(data.path() / "damaged.db");
+
+  for (const auto& [name, bytes] :
+       {std::pair{"text.db", garbage}, std::pair{"damaged.db", damaged}}) {
+    try {
+      open(name);
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), HasSubstr((data.path() / name).string()));
+    }
+    EXPECT_TRUE(read_bytes(data.path() / name) == bytes) << name << " was changed";
+  }
+}
+
+TEST(UserDBFolder, UnusableDataFolderFailsNamingIt) {
+  testing::TempDir dir;
+  { std::ofstream(dir.path() / "plain-file") << "x"; }
+  const auto folder = dir.path() / "plain-file" / "vexling";
+  testing::ScopedEnv env("VEXLING_DATA_DIR", folder.string());
+  try {
+    UserDB db;
+    ADD_FAILURE() << "a data folder under a file was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), HasSubstr(folder.string()));
+  }
+
+  // The database name taken by a folder.
+  testing::ScopedEnv env2("VEXLING_DATA_DIR", dir.path().string());
+  std::filesystem::create_directory(dir.path() / "vexling.db");
+  EXPECT_THROW(UserDB db, std::runtime_error);
+}
+
+class UserDBMirrorTest : public UserDBTest {
+ protected:
+  void SetUp() override {
+    db = open();
+    id = db->get_or_create_user();
+  }
+  std::unique_ptr<UserDB> db;
+  std::string id;
+  RecordingMirror mirror;
+};
+
+TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
+  raw().exec("UPDATE user SET phone = NULL");
+  db->set_mysql(&mirror);
+  ASSERT_THAT(mirror.calls, ElementsAre("upsert_user " + id));
+  const Record& sent = mirror.user_fields.front();
+  EXPECT_EQ(sent.size(), 21u);
+  EXPECT_FALSE(sent.contains("user_id"));
+  EXPECT_FALSE(sent.contains("phone"));
+  EXPECT_EQ(sent.text("hotkey"), "f1");
+  EXPECT_EQ(sent.text("nickname"), "");  // empty texts and zeros are sent
+  EXPECT_EQ(sent.integer("total_complaints", -5), 0);
+
+  // Every settings and counter operation syncs the whole row after its commit.
+  mirror.calls.clear();
+  db->update_onboarding(id, 1, 1, 4);
+  db->update_health_profile(id, 1, 1, 4);
+  db->update_user_info(id);
+  db->update_screenshot_dir(id, "/x");
+  db->update_hotkey(id, "f2");
+  db->update_screenshot(id);
+  db->update_reset(id);
+  clock->set(at(2024, 5, 2));
+  db->update_daily_active(id);
+  db->update_daily_active(id);  // same day: writes nothing, syncs nothing
+  EXPECT_EQ(mirror.calls.size(), 8u);
+  EXPECT_EQ(mirror.user_fields.back().text("hotkey"), "f2");
+  EXPECT_EQ(mirror.user_fields.back().text("last_active_date"), "2024-05-02");
+}
+
+TEST_F(UserDBMirrorTest, ComplaintAndDailyMoodHooksSendTheirFigures) {
+  db->set_mysql(&mirror);
+  mirror.calls.clear();
+  mirror.user_fields.clear();
+  mirror.result = false;  // a refused call does not stop the next one
+  db->update_complaint(id, "烦死了", 42.5, 40, {"烦", "加班"});
+  EXPECT_THAT(mirror.calls,
+              ElementsAre("insert_complaint " + id +
+                              "|2024-05-01|2024-05-01T09:30:00.123456|烦死了|42.500000|40|烦,加班",
+                          "upsert_user " + id));
+  EXPECT_EQ(
+      mirror.user_fields.back(),
+      (Record{{"last_complaint_time", "2024-05-01T09:30:00.123456"}, {"current_grudge", 42.5}}));
+
+  mirror.calls.clear();
+  db->daily_summarize(id, "有些不爽的一天");
+  EXPECT_THAT(
+      mirror.calls,
+      ElementsAre("upsert_daily_mood " + id + "|2024-05-01|有些不爽的一天|42.500000|42.500000|1",
+                  "delete_complaints " + id + "|2024-05-01", "upsert_user " + id));
+  EXPECT_EQ(mirror.user_fields.back(), (Record{{"daily_summary", "有些不爽的一天"},
+                                               {"avg_daily_grudge", 42.5},
+                                               {"yesterday_max_grudge", 42.5}}));
+  mirror.calls.clear();
+  db->daily_summarize(id, "again");  // nothing left to summarise: no hook
+  EXPECT_TRUE(mirror.calls.empty());
+}
+
+TEST_F(UserDBMirrorTest, CreationUpsertSendsTheTwoTimestamps) {
+  db.reset();
+  std::filesystem::remove(data.path() / "vexling.db");
+  db = open();
+  db->set_mysql(&mirror);  // empty table: nothing to sync yet
+  EXPECT_TRUE(mirror.calls.empty());
+  const std::string fresh = db->get_or_create_user();
+  EXPECT_THAT(mirror.calls, ElementsAre("upsert_user " + fresh));
+  EXPECT_EQ(mirror.user_fields.back(), (Record{{"register_time", "2024-05-01T09:30:00.123456"},
+                                               {"created_at", "2024-05-01T09:30:00.123456"}}));
+}
+
+TEST_F(UserDBMirrorTest, UnavailableOrThrowingMirrorNeverReachesTheCaller) {
+  mirror.available = false;
+  db->set_mysql(&mirror);
+  db->update_complaint(id, "a", 80, 80, {});
+  db->daily_summarize(id, "s");
+  EXPECT_TRUE(mirror.calls.empty());
+
+  mirror.available = true;
+  mirror.throw_on = "insert_complaint";
+  EXPECT_NO_THROW(db->update_complaint(id, "b", 75, 80, {}));
+  EXPECT_THAT(mirror.calls, ElementsAre(::testing::StartsWith("insert_complaint")));
+  EXPECT_EQ(db->get_today_complaints(id).size(), 1u);  // the local write stays
+  EXPECT_EQ(db->get_user().integer("total_complaints"), 2);
+
+  mirror.throw_on = "upsert_daily_mood";
+  EXPECT_NO_THROW(db->daily_summarize(id, "s2"));
+  EXPECT_TRUE(db->get_today_complaints(id).empty());
+  EXPECT_EQ(db->get_daily_mood(id, {2024, 5, 1}).text("summary"), "s2");
+
+  mirror.throw_on = "upsert_user";
+  EXPECT_NO_THROW(db->update_hotkey(id, "f3"));
+  EXPECT_EQ(db->get_user().text("hotkey"), "f3");
+
+  db->set_mysql(nullptr);
+  mirror.calls.clear();
+  db->update_hotkey(id, "f4");
+  EXPECT_TRUE(mirror.calls.empty());
+}
+
+}  // namespace
+}  // namespace vexling
