@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <cstdlib>
+
+#include "artwork_writer.h"
+#include "config.h"
+#include "support/temp_dir.h"
+#include "util/paths.h"
+
+namespace vexling::artwork {
+namespace {
+
+QString picture_name(const GrudgeLevel& row) {
+  return QString::fromUtf8(row.image_name.data(), qsizetype(row.image_name.size()));
+}
+
+// Nothing may touch the border: a clipped flame or arm would show as a hard edge.
+bool border_is_clear(const QImage& image, int band) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const bool inner =
+          x >= band && y >= band && x < image.width() - band && y < image.height() - band;
+      if (!inner && qAlpha(image.pixel(x, y)) != 0) return false;
+    }
+  return true;
+}
+
+int max_channel_difference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      for (const int d :
+           {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+        worst = std::max(worst, std::abs(d));
+    }
+  return worst;
+}
+
+class ArtworkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    _dir = new testing::TempDir();
+    _out = QString::fromStdString(path_to_utf8(_dir->path() / path_from_utf8("抠图")));
+    _written = write_pictures(_out);
+  }
+  static void TearDownTestSuite() { delete _dir; }
+
+  static QImage written(const GrudgeLevel& row) {
+    return QImage(QDir(_out).filePath(picture_name(row)));
+  }
+
+  static inline testing::TempDir* _dir = nullptr;
+  static inline QString _out;
+  static inline bool _written = false;
+};
+
+TEST_F(ArtworkTest, WritesOneSquareTransparentPicturePerLevelInTheLevelColour) {
+  ASSERT_TRUE(_written);
+  EXPECT_EQ(QDir(_out).entryList(QDir::Files).size(), qsizetype(GRUDGE_LEVELS.size()));
+  for (const GrudgeLevel& row : GRUDGE_LEVELS) {
+    SCOPED_TRACE(row.level);
+    const QImage image = written(row);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(512, 512));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_TRUE(border_is_clear(image, 8));
+    // A plain spot of the upper body, clear of face, marks and shine.
+    const QColor body = image.pixelColor(300, 175);
+    const QColor level(QString::fromUtf8(row.color.data(), qsizetype(row.color.size())));
+    EXPECT_EQ(body.alpha(), 255);
+    EXPECT_NEAR(body.hslHue(), level.hslHue(), 8);
+  }
+}
+
+TEST_F(ArtworkTest, CommittedPicturesMatchWhatTheProgramDraws) {
+  ASSERT_TRUE(_written);
+  const QDir committed(QString::fromUtf8(VEXLING_ASSET_PICTURES));
+  for (const GrudgeLevel& row : GRUDGE_LEVELS) {
+    SCOPED_TRACE(row.level);
+    const QImage fresh = written(row).convertToFormat(QImage::Format_ARGB32);
+    const QImage kept =
+        QImage(committed.filePath(picture_name(row))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(kept.size(), fresh.size());
+    // A little slack for anti-aliasing on another compiler; a changed drawing differs by far more.
+    EXPECT_LE(max_channel_difference(kept, fresh), 3);
+  }
+}
+
+}  // namespace
+}  // namespace vexling::artwork
