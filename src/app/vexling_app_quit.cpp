@@ -24,8 +24,24 @@ void guarded(const char* what, Step&& step) noexcept {
 
 }  // namespace
 
+void VexlingApp::_request_quit() {
+  // Queued: the menu or window that asked must not be destroyed under its own event.
+  QMetaObject::invokeMethod(this, &VexlingApp::_quit_app, Qt::QueuedConnection);
+}
+
 void VexlingApp::_quit_app() {
-  guarded("destroying the main window", [&] { _root.reset(); });
+  guarded("summarising the day", [&] {
+    // Quitting after midnight before the date check noticed it: the day that ended still
+    // needs its summary, or its complaints would never be summarised.
+    const Date today = _clock->today();
+    if (_last_date != today) _summarizer->summarize_today(_user_id, _last_date);
+    _summarizer->summarize_today(_user_id, today);
+  });
+  guarded("closing the user database", [&] { _user_db->close(); });
+  guarded("destroying the main window", [&] {
+    _pet_window.reset();
+    _root.reset();
+  });
   _end_process();
 }
 
