@@ -46,8 +46,7 @@ void VexlingApp::_update_window_shape() {
   if (_translucent) {
     _desktop->set_input_region(*_root->windowHandle(), shape);
   } else {
-    // An empty mask would mean "no mask" to Qt; a pixel outside the window hides it all.
-    _root->setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+    _desktop->set_shape_region(*_root->windowHandle(), shape);
   }
 }
 

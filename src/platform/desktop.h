@@ -18,6 +18,9 @@ class Desktop {
   // The pointer meets the window only inside region (window coordinates, device-independent
   // pixels); elsewhere it reaches whatever lies beneath. The window's look is unchanged.
   virtual void set_input_region(QWindow& window, const QRegion& region) = 0;
+  // Only the pixels inside region show (the desktop shows elsewhere) and meet the pointer;
+  // edges are hard. For a desktop without a compositor.
+  virtual void set_shape_region(QWindow& window, const QRegion& region) = 0;
   // Keeps the window off the taskbar and the pager; call it before the window is first
   // shown (the window system reads such hints when the window is mapped).
   virtual void hide_from_taskbar(QWindow& window) = 0;

@@ -1,5 +1,8 @@
 #include "platform/desktop.h"
 
+#include <QRegion>
+#include <QWindow>
+
 namespace vexling::platform {
 namespace {
 
@@ -10,6 +13,9 @@ class WinDesktop final : public Desktop {
  public:
   bool compositor_running() const override { return true; }
   void set_input_region(QWindow&, const QRegion&) override {}
+  void set_shape_region(QWindow& window, const QRegion& region) override {
+    window.setMask(region);
+  }
   void hide_from_taskbar(QWindow&) override {}
 };
 

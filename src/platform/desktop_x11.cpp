@@ -33,19 +33,11 @@ class X11Desktop final : public Desktop {
   }
 
   void set_input_region(QWindow& window, const QRegion& region) override {
-    const auto* shape = xcb_get_extension_data(_connection, &xcb_shape_id);
-    if (!shape || !shape->present) return;
-    const qreal ratio = window.devicePixelRatio();
-    const QRegion native = ratio == 1.0 ? region : QTransform::fromScale(ratio, ratio).map(region);
-    std::vector<xcb_rectangle_t> rects;
-    for (const QRect& r : native) {
-      rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-    }
-    xcb_shape_rectangles(_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                         XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(window.winId()), 0,
-                         0, static_cast<uint32_t>(rects.size()), rects.data());
-    xcb_flush(_connection);
+    set_shape(window, region, XCB_SHAPE_SK_INPUT);
+  }
+
+  void set_shape_region(QWindow& window, const QRegion& region) override {
+    set_shape(window, region, XCB_SHAPE_SK_BOUNDING);
   }
 
   void hide_from_taskbar(QWindow& window) override {
@@ -60,6 +52,23 @@ class X11Desktop final : public Desktop {
   }
 
  private:
+  void set_shape(QWindow& window, const QRegion& region, xcb_shape_kind_t kind) {
+    const auto* shape = xcb_get_extension_data(_connection, &xcb_shape_id);
+    if (!shape || !shape->present) return;
+    const qreal ratio = window.devicePixelRatio();
+    const QRegion native = ratio == 1.0 ? region : QTransform::fromScale(ratio, ratio).map(region);
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& r : native) {
+      rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+    }
+    // No rectangles: nothing shows, nothing meets the pointer.
+    xcb_shape_rectangles(_connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
+                         static_cast<xcb_window_t>(window.winId()), 0, 0,
+                         static_cast<uint32_t>(rects.size()), rects.data());
+    xcb_flush(_connection);
+  }
+
   xcb_atom_t intern(const std::string& name) const {
     auto* reply = xcb_intern_atom_reply(
         _connection,

@@ -1,32 +1,16 @@
 // The main window on a real X server, with and without a compositor.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <filesystem>
-
-#include "support/temp_dir.h"
+#include "desktop_case.h"
 #include "vexling_process.h"
-#include "x_session.h"
 
 namespace vexling::e2e {
 namespace {
 
-constexpr int X = 800, Y = 400, WIDTH = 212, HEIGHT = 190;
-const QRgb KEY = qRgb(0xF0, 0xF0, 0xF0);
+const QRect WINDOW(WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT);
+const QPoint DESKTOP_SPOT(WINDOW_X - 20, WINDOW_Y - 20);
 
-class MainWindow : public ::testing::TestWithParam<bool> {
- protected:
-  MainWindow() : session({.compositor = GetParam()}) {
-    std::filesystem::create_directories(data());
-    std::filesystem::create_directories(runtime());
-    std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
-  }
-  std::filesystem::path data() const { return dir.path() / "data"; }
-  std::filesystem::path runtime() const { return dir.path() / "run"; }
-
-  vexling::testing::TempDir dir;
-  XSession session;
-};
+using MainWindow = DesktopCase;
 
 TEST_P(MainWindow, SitsUndecoratedAboveOthersAndOffTheTaskbar) {
   VexlingProcess app(session, data(), runtime());
@@ -34,10 +18,10 @@ TEST_P(MainWindow, SitsUndecoratedAboveOthersAndOffTheTaskbar) {
   ASSERT_FALSE(window.isEmpty()) << app.errors();
   const auto geometry = session.geometry(window);
   ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->x, X);
-  EXPECT_EQ(geometry->y, Y);
-  EXPECT_EQ(geometry->width, WIDTH);
-  EXPECT_EQ(geometry->height, HEIGHT);
+  EXPECT_EQ(geometry->x, WINDOW_X);
+  EXPECT_EQ(geometry->y, WINDOW_Y);
+  EXPECT_EQ(geometry->width, WINDOW_WIDTH);
+  EXPECT_EQ(geometry->height, WINDOW_HEIGHT);
 
   const auto props = session.tool("xprop", {"-id", window}).out;
   EXPECT_NE(props.find("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"), std::string::npos) << props;
@@ -45,29 +29,37 @@ TEST_P(MainWindow, SitsUndecoratedAboveOthersAndOffTheTaskbar) {
   EXPECT_NE(props.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << props;
 }
 
-TEST_P(MainWindow, KeyColourNeverShowsAndLetsThePointerThrough) {
+TEST_P(MainWindow, ShowsOnlyThePetAndThePointerMeetsOnlyThePet) {
   VexlingProcess app(session, data(), runtime());
   const QString window = app.wait_for_window();
   ASSERT_FALSE(window.isEmpty()) << app.errors();
-  // The canvas corner is never drawn on: the desktop must show there, and the pointer must
-  // reach the desktop rather than the pet.
   QImage shot;
-  const QRgb desktop = qRgb(0x20, 0x40, 0x60);
   ASSERT_TRUE(wait_until(
       [&] {
         shot = session.screenshot();
-        return !shot.isNull() && shot.pixel(X + 2, Y + 2) == shot.pixel(X - 20, Y - 20);
+        return !shot.isNull() && shot.pixel(PET_X, PET_Y) != shot.pixel(DESKTOP_SPOT);
       },
       5000));
+
   int key_pixels = 0;
-  for (int y = Y; y < Y + HEIGHT; ++y) {
-    for (int x = X; x < X + WIDTH; ++x) key_pixels += (shot.pixel(x, y) & RGB_MASK) == (KEY & RGB_MASK);
+  for (int y = WINDOW.top(); y <= WINDOW.bottom(); ++y) {
+    for (int x = WINDOW.left(); x <= WINDOW.right(); ++x) {
+      key_pixels += (shot.pixel(x, y) & RGB_MASK) == 0xF0F0F0;
+    }
   }
   EXPECT_EQ(key_pixels, 0);
-  if (!GetParam()) {  // xcompmgr paints its own backdrop over the root colour
-    EXPECT_EQ(shot.pixel(X + 2, Y + 2) & RGB_MASK, desktop & RGB_MASK);
-  }
-  EXPECT_NE(session.window_at(X + 2, Y + 2), window);
+  // The canvas corner is never drawn on: the desktop shows there.
+  EXPECT_EQ(shot.pixel(WINDOW_X + 2, WINDOW_Y + 2), shot.pixel(DESKTOP_SPOT));
+  // Nothing but the pet: it sits around the pet centre, well inside the pet's square.
+  const QRect drawn = drawn_bounds(shot, WINDOW, DESKTOP_SPOT);
+  EXPECT_TRUE(QRect(WINDOW_X, WINDOW_Y, 160, 160).contains(drawn)) << drawn.x() << "," << drawn.y();
+  EXPECT_TRUE(drawn.contains(PET_X, PET_Y));
+
+  const QString desktop = session.window_at(DESKTOP_SPOT.x(), DESKTOP_SPOT.y());
+  EXPECT_NE(session.window_at(PET_X, PET_Y).toStdString(), desktop.toStdString());
+  EXPECT_EQ(session.window_at(WINDOW_X + 2, WINDOW_Y + 2).toStdString(), desktop.toStdString());
+  EXPECT_EQ(session.window_at(WINDOW_X + 200, WINDOW_Y + 180).toStdString(),
+            desktop.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, MainWindow, ::testing::Values(false, true),
@@ -75,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, MainWindow, ::testing::Values(false, true),
                            return info.param ? "Compositor" : "NoCompositor";
                          });
 
-class Lifecycle : public MainWindow {};
+using Lifecycle = DesktopCase;
 
 TEST_P(Lifecycle, SecondStartIsRefusedWhileTheFirstRuns) {
   VexlingProcess first(session, data(), runtime());
@@ -104,8 +96,8 @@ TEST_P(Lifecycle, CloseRequestQuitsWithStatusZero) {
   session.tool("xdotool", {"windowactivate", "--sync", window});
   ASSERT_TRUE(wait_until(
       [&] {
-        return QString::fromStdString(session.tool("xdotool", {"getactivewindow"}).out).trimmed() ==
-               window;
+        return QString::fromStdString(session.tool("xdotool", {"getactivewindow"}).out)
+                   .trimmed() == window;
       },
       5000));
   session.tool("xdotool", {"key", "alt+F4"});

@@ -1,15 +1,26 @@
 #include "vexling_process.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "util/paths.h"
 
 namespace vexling::e2e {
+namespace {
+int started = 0;  // names each run's output files
+}  // namespace
 
 VexlingProcess::VexlingProcess(const XSession& session, const std::filesystem::path& data_dir,
                                const std::filesystem::path& runtime_dir,
                                const std::map<QString, QString>& extra_env)
-    : _session(session), _process(std::make_unique<QProcess>()) {
+    : _session(session),
+      _process(std::make_unique<QProcess>()),
+      _out(runtime_dir / ("vexling-" + std::to_string(++started) + ".out")),
+      _err(runtime_dir / ("vexling-" + std::to_string(started) + ".err")) {
+  // Files, not pipes: nothing here runs an event loop that would drain a pipe.
+  _process->setStandardOutputFile(QString::fromStdString(path_to_utf8(_out)));
+  _process->setStandardErrorFile(QString::fromStdString(path_to_utf8(_err)));
   QProcessEnvironment env = session.env();
   env.insert("VEXLING_DATA_DIR", QString::fromStdString(path_to_utf8(data_dir)));
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(path_to_utf8(runtime_dir)));
@@ -45,15 +56,16 @@ bool VexlingProcess::exited_normally() const {
          _process->exitStatus() == QProcess::NormalExit;
 }
 
-std::string VexlingProcess::output() {
-  _out += _process->readAllStandardOutput().toStdString();
-  return _out;
+namespace {
+std::string read_all(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+}  // namespace
 
-std::string VexlingProcess::errors() {
-  _err += _process->readAllStandardError().toStdString();
-  return _err;
-}
+std::string VexlingProcess::output() const { return read_all(_out); }
+
+std::string VexlingProcess::errors() const { return read_all(_err); }
 
 void VexlingProcess::kill_hard() {
   _process->kill();

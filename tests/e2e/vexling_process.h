@@ -30,15 +30,16 @@ class VexlingProcess {
   bool wait_for_exit(int timeout_ms = 15000);
   int exit_code() const;
   bool exited_normally() const;
-  std::string output();
-  std::string errors();
+  // What the program wrote so far on standard output and standard error.
+  std::string output() const;
+  std::string errors() const;
   void kill_hard();  // SIGKILL: no clean-up of any kind
 
  private:
   const XSession& _session;
   std::unique_ptr<QProcess> _process;
-  std::string _out;
-  std::string _err;
+  std::filesystem::path _out;
+  std::filesystem::path _err;
 };
 
 }  // namespace vexling::e2e

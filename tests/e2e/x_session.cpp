@@ -138,7 +138,7 @@ std::optional<Geometry> XSession::geometry(const QString& window) const {
 
 QString XSession::window_at(int x, int y) const {
   tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
-  const auto shell = tool("xdotool", {"getmouse", "--shell"}).out;
+  const auto shell = tool("xdotool", {"getmouselocation", "--shell"}).out;
   const auto at = shell.find("WINDOW=");
   if (at == std::string::npos) return {};
   return QString::fromStdString(shell.substr(at + 7)).section('\n', 0, 0).trimmed();

@@ -54,7 +54,8 @@ class XSession {
   // The visible window whose title is exactly title, or empty.
   QString find_window(const QString& title) const;
   std::optional<Geometry> geometry(const QString& window) const;
-  // The top-level window under the pointer at a screen position ("" over the bare desktop).
+  // The top-level window (the window manager's frame for a managed one, the root over the
+  // bare desktop) that the pointer meets at a screen position.
   QString window_at(int x, int y) const;
   bool compositor_running() const;
 
