@@ -1,11 +1,20 @@
 #include "desktop_case.h"
 
+#include <QStandardPaths>
+
 namespace vexling::e2e {
 
-DesktopCase::DesktopCase() : session({.compositor = GetParam()}) {
+DesktopCase::DesktopCase() {
   std::filesystem::create_directories(data());
   std::filesystem::create_directories(runtime());
   std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
+}
+
+void DesktopCase::SetUp() {
+  if (compositor() && QStandardPaths::findExecutable("xcompmgr").isEmpty()) {
+    GTEST_SKIP() << "xcompmgr is not installed";
+  }
+  session = std::make_unique<XSession>(XSession::Options{.compositor = compositor()});
 }
 
 QRect drawn_bounds(const QImage& shot, const QRect& area, QPoint background) {

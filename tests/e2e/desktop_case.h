@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <filesystem>
+#include <memory>
 
 #include "support/temp_dir.h"
 #include "x_session.h"
@@ -21,6 +22,8 @@ inline constexpr int PET_X = WINDOW_X + 80, PET_Y = WINDOW_Y + 80;
 class DesktopCase : public ::testing::TestWithParam<bool> {
  protected:
   DesktopCase();
+  // Starts the display; compositor cases are skipped where xcompmgr is not installed.
+  void SetUp() override;
   std::filesystem::path data() const { return _dir.path() / "data"; }
   std::filesystem::path runtime() const { return _dir.path() / "run"; }
   bool compositor() const { return GetParam(); }
@@ -29,7 +32,7 @@ class DesktopCase : public ::testing::TestWithParam<bool> {
   vexling::testing::TempDir _dir;
 
  protected:
-  XSession session;
+  std::unique_ptr<XSession> session;
 };
 
 // The smallest rectangle inside area holding every pixel that differs from the pixel at

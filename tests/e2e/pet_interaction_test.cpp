@@ -32,19 +32,21 @@ QStringList moves(QPoint from, QPoint to) {
 class PetInteraction : public DesktopCase {
  protected:
   void SetUp() override {
-    app = std::make_unique<VexlingProcess>(session, data(), runtime());
+    DesktopCase::SetUp();
+    if (IsSkipped()) return;
+    app = std::make_unique<VexlingProcess>(*session, data(), runtime());
     window = app->wait_for_window();
     ASSERT_FALSE(window.isEmpty()) << app->errors();
   }
-  Geometry geometry() const { return session.geometry(window).value_or(Geometry{}); }
+  Geometry geometry() const { return session->geometry(window).value_or(Geometry{}); }
   void drag(QPoint from, QPoint to) {
-    session.tool("xdotool", QStringList{"mousemove", QString::number(from.x()),
+    session->tool("xdotool", QStringList{"mousemove", QString::number(from.x()),
                                         QString::number(from.y()), "sleep", "0.3",
                                         "mousedown", "1"} +
                                 moves(from, to) + QStringList{"mouseup", "1"});
   }
   bool icons_shown() const {
-    const QImage shot = session.screenshot();
+    const QImage shot = session->screenshot();
     return !drawn_bounds(shot, ICON_COLUMN, DESKTOP_SPOT).isEmpty();
   }
 
@@ -58,10 +60,10 @@ TEST_P(PetInteraction, HoveringThePetShowsTheIconBar) {
   for (int round = 0; round < 2; ++round) {
     // Qt drops a move to the very spot it saw last, so each round ends a little apart.
     const QPoint pet(PET_X + 3 * round, PET_Y + 2 * round);
-    session.tool("xdotool", moves(outside, pet));
+    session->tool("xdotool", moves(outside, pet));
     EXPECT_TRUE(wait_until([&] { return icons_shown(); }, 5000)) << "round " << round;
     // Leaving the pet for the bare desktop hides the bar again (after its short delay).
-    session.tool("xdotool", moves(pet, outside));
+    session->tool("xdotool", moves(pet, outside));
     EXPECT_TRUE(wait_until([&] { return !icons_shown(); }, 5000)) << "round " << round;
   }
 }
@@ -74,7 +76,7 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
 
   // From the pet (hover shows the icons) straight onto an icon, then a drag from there.
   const QPoint pet(PET_X + 50, PET_Y + 40), icon = ICON + QPoint(50, 40);
-  session.tool("xdotool", QStringList{"mousemove", QString::number(pet.x()),
+  session->tool("xdotool", QStringList{"mousemove", QString::number(pet.x()),
                                       QString::number(pet.y()), "sleep", "0.5"} +
                               moves(pet, icon));
   drag(icon, icon + QPoint(60, 60));
@@ -84,7 +86,7 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
 }
 
 TEST_P(PetInteraction, QuitFromTheMenuEndsWithStatusZeroAndTheDatabaseClosed) {
-  session.tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
+  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
                            "0.3", "click", "3", "sleep", "0.5", "key", "Down", "Return"});
   ASSERT_TRUE(app->wait_for_exit());
   EXPECT_TRUE(app->exited_normally());

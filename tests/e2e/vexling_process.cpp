@@ -13,7 +13,8 @@ int started = 0;  // names each run's output files
 
 VexlingProcess::VexlingProcess(const XSession& session, const std::filesystem::path& data_dir,
                                const std::filesystem::path& runtime_dir,
-                               const std::map<QString, QString>& extra_env)
+                               const std::map<QString, QString>& extra_env,
+                               const QStringList& launcher)
     : _session(session),
       _process(std::make_unique<QProcess>()),
       _out(runtime_dir / ("vexling-" + std::to_string(++started) + ".out")),
@@ -26,7 +27,11 @@ VexlingProcess::VexlingProcess(const XSession& session, const std::filesystem::p
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(path_to_utf8(runtime_dir)));
   for (const auto& [name, value] : extra_env) env.insert(name, value);
   _process->setProcessEnvironment(env);
-  _process->start(VEXLING_BINARY, {});
+  if (launcher.isEmpty()) {
+    _process->start(VEXLING_BINARY, {});
+  } else {
+    _process->start(launcher.front(), launcher.mid(1) << VEXLING_BINARY);
+  }
   if (!_process->waitForStarted(10000)) throw std::runtime_error("vexling did not start");
 }
 

@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,10 +17,12 @@ inline const QString WINDOW_TITLE = QStringLiteral("打工人Vexling");
 
 class VexlingProcess {
  public:
-  // extra_env: further variables (e.g. the first-paint probe).
+  // extra_env: further variables (e.g. the first-paint probe); launcher: a program and its
+  // arguments that run the binary (e.g. faketime with a date).
   VexlingProcess(const XSession& session, const std::filesystem::path& data_dir,
                  const std::filesystem::path& runtime_dir,
-                 const std::map<QString, QString>& extra_env = {});
+                 const std::map<QString, QString>& extra_env = {},
+                 const QStringList& launcher = {});
   ~VexlingProcess();  // kills the program if it still runs
   VexlingProcess(const VexlingProcess&) = delete;
   VexlingProcess& operator=(const VexlingProcess&) = delete;
