@@ -75,17 +75,25 @@ QImage lanczos3_resize(const QImage& source, int width, int height) {
 
   // Horizontal pass: every source row to the target width, kept in float.
   std::vector<float> rows(std::size_t(sh) * width * CHANNELS);
+  std::vector<float> line_in(std::size_t(sw) * CHANNELS);
   for (int y = 0; y < sh; ++y) {
     const uchar* line = src.constScanLine(y);
+    std::copy(line, line + line_in.size(), line_in.begin());
     float* out = &rows[std::size_t(y) * width * CHANNELS];
     for (int x = 0; x < width; ++x) {
       const float* w = &hor.weights[std::size_t(x) * hor.stride];
-      const uchar* px = line + std::size_t(hor.first[x]) * CHANNELS;
-      float acc[CHANNELS] = {0, 0, 0, 0};
+      const float* px = &line_in[std::size_t(hor.first[x]) * CHANNELS];
+      float r = 0, g = 0, b = 0, a = 0;
       for (int k = 0; k < hor.count[x]; ++k, px += CHANNELS) {
-        for (int c = 0; c < CHANNELS; ++c) acc[c] += w[k] * px[c];
+        r += w[k] * px[0];
+        g += w[k] * px[1];
+        b += w[k] * px[2];
+        a += w[k] * px[3];
       }
-      for (int c = 0; c < CHANNELS; ++c) out[x * CHANNELS + c] = acc[c];
+      out[x * CHANNELS + 0] = r;
+      out[x * CHANNELS + 1] = g;
+      out[x * CHANNELS + 2] = b;
+      out[x * CHANNELS + 3] = a;
     }
   }
 

@@ -1,6 +1,8 @@
 #include "ui/pet_pictures.h"
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "config.h"
@@ -28,11 +30,23 @@ bool PetPictureCache::contains(const std::filesystem::path& path, int size) cons
   return _scaled.count(key(path, size)) != 0;
 }
 
-const QImage& PetPictureCache::source(const std::filesystem::path& path) {
+const PetPictureCache::Source& PetPictureCache::source(const std::filesystem::path& path) {
   auto it = _sources.find(path);
-  if (it == _sources.end() || it->second.isNull()) {
-    QImage image(QString::fromStdString(path_to_utf8(path)));
-    it = _sources.insert_or_assign(path, image.convertToFormat(QImage::Format_RGBA8888)).first;
+  if (it == _sources.end() || it->second.image.isNull()) {
+    QImage image =
+        QImage(QString::fromStdString(path_to_utf8(path))).convertToFormat(QImage::Format_RGBA8888);
+    // Largest displayed picture: 150 wide or (size 110 + pulse 15) + 20 high.
+    constexpr double WORK_WIDTH = 2.0 * (PET_CANVAS_SIZE - 10);
+    constexpr double WORK_HEIGHT = 2.0 * (GRUDGE_LEVELS.back().size + 15 + 20);
+    const double factor =
+        image.isNull() ? 1.0
+                       : std::min({1.0, WORK_WIDTH / image.width(), WORK_HEIGHT / image.height()});
+    const QSize original = image.size();
+    if (factor < 1.0) {
+      image = lanczos3_resize(image, std::max(1, int(std::lround(image.width() * factor))),
+                              std::max(1, int(std::lround(image.height() * factor))));
+    }
+    it = _sources.insert_or_assign(path, Source{std::move(image), original}).first;
   }
   return it->second;
 }
@@ -43,10 +57,10 @@ const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size)
   if (it == _scaled.end()) {
     std::optional<QPixmap> picture;
     try {
-      const QImage& image = source(path);
-      if (!image.isNull()) {
-        const QSize target = target_size(image.size(), size);
-        picture = QPixmap::fromImage(lanczos3_resize(image, target.width(), target.height()));
+      const Source& src = source(path);
+      if (!src.image.isNull()) {
+        const QSize target = target_size(src.original, size);
+        picture = QPixmap::fromImage(lanczos3_resize(src.image, target.width(), target.height()));
       }
     } catch (const std::exception&) {
       picture.reset();  // e.g. a picture too thin to give a target size of at least 1

@@ -66,6 +66,25 @@ PetWindow::PetWindow(QWidget* parent, PetStateManager& state_manager, Callbacks 
 
   _state_manager.set_callbacks([this](const PetState& s) { _on_state_change(s); },
                                [this](int from, int to) { _on_level_change(from, to); });
+  _preload_pictures(0);
+}
+
+void PetWindow::_preload_pictures(int level) {
+  // One picture per turn of the event loop, so the first transition to a level never waits
+  // for a file to be decoded.
+  if (level > 100) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, level] {
+        const std::filesystem::path path = _get_pet_image_path(level);
+        try {
+          if (!path.empty()) _photo_cache.preload(path);
+        } catch (const std::exception&) {
+          // Left to the first draw, which falls back to the disc.
+        }
+        _preload_pictures(level + 10);
+      },
+      Qt::QueuedConnection);
 }
 
 PetWindow::~PetWindow() {

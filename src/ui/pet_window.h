@@ -122,6 +122,7 @@ class PetWindow : public QObject {
   void _play_pulse_after_transition();
   void _finish_animation();
   void _region_changed();
+  void _preload_pictures(int level);
 
   QWidget* _parent;
   PetStateManager& _state_manager;
