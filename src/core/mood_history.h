@@ -27,8 +27,6 @@ class MoodHistory {
   explicit MoodHistory(const std::string& file_name = "mood_history.json",
                        std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
 
-  const std::filesystem::path& path() const { return _path; }
-
   void add_record(const std::string& text, double grudge, int level,
                   const std::vector<std::string>& keywords);
   void record_reset();

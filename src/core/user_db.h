@@ -33,7 +33,6 @@ class UserDB {
       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
       std::shared_ptr<Random> rng = std::make_shared<SeededRandom>(SeededRandom::from_entropy()));
 
-  const std::filesystem::path& path() const { return _path; }
   const Clock& clock() const { return *_clock; }
 
   // Attaches the mirror (not owned; nullptr detaches) and syncs the user row when it is
