@@ -6,6 +6,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QThread>
+#include <fstream>
+#include <iterator>
 
 #include "config.h"
 #include "core/daily_summarizer.h"
@@ -116,6 +118,22 @@ TEST_P(StartupData, QuittingJustAfterMidnightStillSummarisesTheDayThatEnded) {
   QThread::msleep(2500);
   close_window(app, window);
   EXPECT_EQ(summarised_count(day), 1);
+}
+
+TEST_P(StartupData, AnUnusableDatabaseEndsStartUpWithAReasonAndLeavesTheFileAlone) {
+  const std::string garbage = "this is not a database";
+  {
+    std::ofstream file(data() / "vexling.db", std::ios::binary);
+    file << garbage;
+  }
+  VexlingProcess app(*session, data(), runtime());
+  ASSERT_TRUE(app.wait_for_exit());
+  EXPECT_TRUE(app.exited_normally());
+  EXPECT_EQ(app.exit_code(), 1);
+  EXPECT_NE(app.errors().find("vexling.db"), std::string::npos) << app.errors();
+  EXPECT_TRUE(session->find_window(WINDOW_TITLE).isEmpty());
+  std::ifstream file(data() / "vexling.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), garbage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, StartupData, ::testing::Values(false),
