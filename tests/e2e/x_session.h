@@ -58,8 +58,12 @@ class XSession {
   // bare desktop) that the pointer meets at a screen position.
   QString window_at(int x, int y) const;
   bool compositor_running() const;
+  // Focuses the window and presses Alt+F4, which openbox turns into a close request, as a
+  // user would. False when the window never got the focus.
+  bool close_window(const QString& window) const;
 
  private:
+  bool window_manager_ready() const;
   std::unique_ptr<QProcess> start(const QString& program, const QStringList& args) const;
 
   QString _display;
