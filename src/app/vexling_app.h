@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
@@ -62,8 +61,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<PetWindow> _pet_window;
 
   std::string _user_id;
-  Date _last_date;
-  std::vector<std::string> _last_keywords;
+  Date _last_date;  // the day the program is in
 };
 
 }  // namespace vexling

@@ -58,16 +58,16 @@ TEST_P(MainWindow, ShowsOnlyThePetAndThePointerMeetsOnlyThePet) {
   const QString desktop = session->window_at(DESKTOP_SPOT.x(), DESKTOP_SPOT.y());
   EXPECT_NE(session->window_at(PET_X, PET_Y).toStdString(), desktop.toStdString());
   // The window manager takes the new shape over a moment after the window maps.
-  for (const QPoint spot : {QPoint(WINDOW_X + 2, WINDOW_Y + 2), QPoint(WINDOW_X + 200, WINDOW_Y + 180)}) {
+  for (const QPoint spot :
+       {QPoint(WINDOW_X + 2, WINDOW_Y + 2), QPoint(WINDOW_X + 200, WINDOW_Y + 180)}) {
     EXPECT_TRUE(wait_until([&] { return session->window_at(spot.x(), spot.y()) == desktop; }, 3000))
         << spot.x() << "," << spot.y();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, MainWindow, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "Compositor" : "NoCompositor";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, MainWindow, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "Compositor" : "NoCompositor";
+});
 
 using Lifecycle = DesktopCase;
 

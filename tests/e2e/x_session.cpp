@@ -12,8 +12,8 @@
 
 namespace vexling::e2e {
 
-ToolResult run_tool(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env, int timeout_ms) {
+ToolResult run_tool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    int timeout_ms) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(program, args);
@@ -40,8 +40,7 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms) {
   return true;
 }
 
-std::unique_ptr<QProcess> XSession::start(const QString& program,
-                                          const QStringList& args) const {
+std::unique_ptr<QProcess> XSession::start(const QString& program, const QStringList& args) const {
   auto process = std::make_unique<QProcess>();
   process->setProcessEnvironment(env());
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,8 +128,7 @@ QProcessEnvironment XSession::env() const {
   return env;
 }
 
-ToolResult XSession::tool(const QString& program, const QStringList& args,
-                          int timeout_ms) const {
+ToolResult XSession::tool(const QString& program, const QStringList& args, int timeout_ms) const {
   return run_tool(program, args, env(), timeout_ms);
 }
 
@@ -143,8 +141,7 @@ QImage XSession::screenshot() const {
 }
 
 QString XSession::find_window(const QString& title) const {
-  const auto found =
-      tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
+  const auto found = tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
   return QString::fromStdString(found).section('\n', 0, 0).trimmed();
 }
 
@@ -176,8 +173,7 @@ bool XSession::close_window(const QString& window) const {
   const bool focused = wait_until(
       [&] {
         tool("xdotool", {"windowactivate", "--sync", window});
-        return QString::fromStdString(tool("xdotool", {"getactivewindow"}).out).trimmed() ==
-               window;
+        return QString::fromStdString(tool("xdotool", {"getactivewindow"}).out).trimmed() == window;
       },
       10000);
   if (focused) tool("xdotool", {"key", "alt+F4"});
@@ -220,8 +216,7 @@ bool XSession::compositor_running() const {
   }
   const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
   auto* atom = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
       nullptr);
   bool owned = false;
   if (atom) {

@@ -22,8 +22,8 @@ struct ToolResult {
 };
 
 // Runs a program to its end (killed after timeout_ms) and returns what it printed.
-ToolResult run_tool(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env, int timeout_ms = 10000);
+ToolResult run_tool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    int timeout_ms = 10000);
 
 // Polls done() every 20 ms until it is true or timeout_ms passed; returns its last answer.
 bool wait_until(const std::function<bool()>& done, int timeout_ms);
