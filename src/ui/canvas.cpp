@@ -1,5 +1,7 @@
 #include "ui/canvas.h"
 
+#include <utility>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -155,7 +157,11 @@ void Canvas::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event);
 
 bool Canvas::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && !_button_held) set_current(nullptr, QPointF());
-  return QGraphicsView::viewportEvent(event);
+  const bool handled = QGraphicsView::viewportEvent(event);
+  if (event->type() == QEvent::Paint && _on_first_paint) {
+    QMetaObject::invokeMethod(this, std::exchange(_on_first_paint, nullptr), Qt::QueuedConnection);
+  }
+  return handled;
 }
 
 }  // namespace vexling

@@ -33,6 +33,9 @@ class Canvas : public QGraphicsView {
     add_item(item, tag);
     return item;
   }
+  // Runs once, queued on the event loop, after the canvas has painted for the first time.
+  void on_first_paint(std::function<void()> callback) { _on_first_paint = std::move(callback); }
+
   void add_item(QGraphicsItem* item, const QString& tag);
   // Deletes every item carrying the tag.
   void delete_tag(const QString& tag);
@@ -76,6 +79,7 @@ class Canvas : public QGraphicsView {
   std::multimap<std::pair<const QGraphicsItem*, Event>, Handler> _item_bindings;
   QGraphicsItem* _current = nullptr;
   bool _button_held = false;
+  std::function<void()> _on_first_paint;
 };
 
 }  // namespace vexling

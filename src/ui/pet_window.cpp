@@ -66,7 +66,8 @@ PetWindow::PetWindow(QWidget* parent, PetStateManager& state_manager, Callbacks 
 
   _state_manager.set_callbacks([this](const PetState& s) { _on_state_change(s); },
                                [this](int from, int to) { _on_level_change(from, to); });
-  _preload_pictures(0);
+  // The other levels' pictures are decoded once the pet is on screen, in idle turns.
+  _canvas->on_first_paint([this] { _preload_pictures(0); });
 }
 
 void PetWindow::_preload_pictures(int level) {

@@ -263,8 +263,13 @@ TEST_F(SettingsDialogTest, FolderChooserReplacesTheTextOnlyWhenAFolderIsChosen) 
     // The chooser runs its own event loop; answer it from there once it is up.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (chooser == nullptr || !chooser->isVisible()) return;
+      // Looked up among the top-level windows: on the offscreen platform the chooser is not
+      // always the active modal widget.
+      QFileDialog* chooser = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) chooser = d;
+      }
+      if (chooser == nullptr) return;
       answer.stop();
       title = chooser->windowTitle();
       if (c.accept) {
