@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Start-up to first paint and peak memory of vexling against a bare Qt window, and the CPU
+# time vexling spends idle, on a private Xvfb display with openbox.
+#   bench/startup/probe.sh [runs] [idle seconds]
+# Builds a release build in build/bench first. Prints medians and the ratios.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+runs=${1:-20}
+idle=${2:-60}
+build="$root/build/bench"
+for tool in Xvfb openbox /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLING_BUILD_TESTS=OFF \
+      >/dev/null
+cmake --build "$build" --target vexling vexling_bare_window >/dev/null
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run" VEXLING_DATA_DIR="$work/data"
+
+# One run: wall milliseconds and peak RSS in KiB, on one line.
+measure() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000000 )) $(cat "$work/rss")"
+}
+
+median() { sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+
+VEXLING_EXIT_AFTER_FIRST_PAINT=1 "$build/vexling" >/dev/null 2>&1  # first start: creates the data
+: >"$work/bare.txt"; : >"$work/pet.txt"
+for _ in $(seq "$runs"); do  # interleaved, so both meet the same machine load
+  measure "$build/bench/startup/vexling_bare_window" >>"$work/bare.txt"
+  VEXLING_EXIT_AFTER_FIRST_PAINT=1 measure "$build/vexling" >>"$work/pet.txt"
+done
+
+bare_ms=$(cut -d' ' -f1 "$work/bare.txt" | median)
+pet_ms=$(cut -d' ' -f1 "$work/pet.txt" | median)
+bare_kib=$(cut -d' ' -f2 "$work/bare.txt" | median)
+pet_kib=$(cut -d' ' -f2 "$work/pet.txt" | median)
+echo "start-up to first paint (median of $runs): bare ${bare_ms} ms, vexling ${pet_ms} ms," \
+     "ratio $(awk -v a="$pet_ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a / b}') (target <= 1.5)"
+echo "peak RSS (median of $runs): bare ${bare_kib} KiB, vexling ${pet_kib} KiB," \
+     "ratio $(awk -v a="$pet_kib" -v b="$bare_kib" 'BEGIN {printf "%.2f", a / b}') (target <= 1.5)"
+
+# Idle: the pet shown and left alone.
+"$build/vexling" >/dev/null 2>&1 &
+pet=$!
+pids+=("$pet")
+sleep 2
+ticks() { awk '{print $14 + $15}' "/proc/$pet/stat"; }
+before=$(ticks)
+sleep "$idle"
+after=$(ticks)
+hz=$(getconf CLK_TCK)
+echo "idle CPU over ${idle} s: $(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN {printf "%.2f", t / hz}') s" \
+     "($((after - before)) ticks of 1/${hz} s)"

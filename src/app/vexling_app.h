@@ -1,0 +1,69 @@
+#pragma once
+// The program: builds every component at start-up, owns them for the whole run, is the one
+// place where they meet, and ends the process through the quit order.
+
+#include <QObject>
+#include <QRegion>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/daily_summarizer.h"
+#include "core/emotion_analyzer.h"
+#include "core/mood_history.h"
+#include "core/pet_state.h"
+#include "core/user_db.h"
+#include "platform/desktop.h"
+#include "ui/pet_window.h"
+#include "util/clock.h"
+
+namespace vexling {
+
+class VexlingApp : public QObject {
+  Q_OBJECT
+
+ public:
+  // The whole start-up order. A second copy of the program ends here with status 0.
+  explicit VexlingApp(std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+  ~VexlingApp() override;
+
+  // Shows the main window and enters the event loop; the process ends inside the loop.
+  [[noreturn]] void run();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool _check_single_instance();
+  void _create_root();
+  // What the window system shows, and where the pointer meets the window, follow the
+  // pixels the pet window draws.
+  void _schedule_window_shape();
+  void _update_window_shape();
+  void _request_quit();
+  [[noreturn]] void _quit_app();
+  [[noreturn]] static void _end_process();
+
+  std::shared_ptr<const Clock> _clock;
+  std::unique_ptr<platform::Desktop> _desktop;
+  bool _translucent = false;
+  std::optional<QRegion> _window_shape;  // none until first applied
+  bool _shape_pending = false;
+  bool _exit_after_first_paint = false;
+
+  std::unique_ptr<QWidget> _root;
+  std::unique_ptr<EmotionAnalyzer> _analyzer;
+  std::unique_ptr<PetStateManager> _state_manager;
+  std::unique_ptr<MoodHistory> _mood_history;
+  std::unique_ptr<UserDB> _user_db;
+  std::unique_ptr<DailySummarizer> _summarizer;
+  std::unique_ptr<PetWindow> _pet_window;
+
+  std::string _user_id;
+  Date _last_date;
+  std::vector<std::string> _last_keywords;
+};
+
+}  // namespace vexling

@@ -1,0 +1,71 @@
+// Start-up order and the event loop.
+#include <QApplication>
+#include <QEvent>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/vexling_app.h"
+#include "platform/single_instance.h"
+
+namespace vexling {
+
+VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock)
+    : _clock(std::move(clock)), _desktop(platform::make_desktop()) {
+  if (!_check_single_instance()) {
+    std::fputs("Vexling已在运行中！\n", stdout);
+    _end_process();
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  _exit_after_first_paint = std::getenv("VEXLING_EXIT_AFTER_FIRST_PAINT") != nullptr;
+
+  _create_root();
+
+  _analyzer = std::make_unique<EmotionAnalyzer>();
+  _state_manager = std::make_unique<PetStateManager>();
+  _mood_history = std::make_unique<MoodHistory>("mood_history.json", _clock);
+  _user_db = std::make_unique<UserDB>("vexling.db", _clock);
+  _summarizer = std::make_unique<DailySummarizer>(*_user_db, *_mood_history);
+  _last_keywords.clear();
+
+  _user_id = _user_db->get_or_create_user();
+  _last_date = _clock->today();
+
+  // No window listens yet: a carried-over level is set silently and drawn at once.
+  _summarizer->apply_inherited_grudge(_user_id, *_analyzer);
+  if (_analyzer->grudge() > 0) _state_manager->update(_analyzer->grudge());
+
+  _user_db->update_daily_active(_user_id);
+
+  _pet_window = std::make_unique<PetWindow>(
+      _root.get(), *_state_manager, PetWindow::Callbacks{{"on_quit", [this] { _request_quit(); }}});
+  _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
+}
+
+VexlingApp::~VexlingApp() = default;
+
+bool VexlingApp::_check_single_instance() { return platform::acquire_single_instance(); }
+
+void VexlingApp::run() {
+  _root->installEventFilter(this);
+  _pet_window->get_canvas()->viewport()->installEventFilter(this);
+  _update_window_shape();
+  _root->show();
+  QApplication::exec();
+  _quit_app();  // the loop only returns when something quit it from outside
+}
+
+bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _root.get() && event->type() == QEvent::Close) {
+    event->ignore();
+    _request_quit();
+    return true;
+  }
+  if (_exit_after_first_paint && event->type() == QEvent::Paint &&
+      watched == _pet_window->get_canvas()->viewport()) {
+    _exit_after_first_paint = false;
+    _request_quit();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vexling

@@ -1,0 +1,26 @@
+#include "platform/desktop.h"
+
+#include <QRegion>
+#include <QWindow>
+
+namespace vexling::platform {
+namespace {
+
+// A frameless translucent Qt window is a layered window with per-pixel alpha: the system
+// always blends it, and pixels with alpha 0 already let the pointer through. Qt::Tool
+// gives it WS_EX_TOOLWINDOW, which keeps it off the taskbar.
+class WinDesktop final : public Desktop {
+ public:
+  bool compositor_running() const override { return true; }
+  void set_input_region(QWindow&, const QRegion&) override {}
+  void set_shape_region(QWindow& window, const QRegion& region) override {
+    window.setMask(region);
+  }
+  void hide_from_taskbar(QWindow&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> make_desktop() { return std::make_unique<WinDesktop>(); }
+
+}  // namespace vexling::platform

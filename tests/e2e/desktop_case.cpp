@@ -1,0 +1,31 @@
+#include "desktop_case.h"
+
+#include <QStandardPaths>
+
+namespace vexling::e2e {
+
+DesktopCase::DesktopCase() {
+  std::filesystem::create_directories(data());
+  std::filesystem::create_directories(runtime());
+  std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
+}
+
+void DesktopCase::SetUp() {
+  if (compositor() && QStandardPaths::findExecutable("xcompmgr").isEmpty()) {
+    GTEST_SKIP() << "xcompmgr is not installed";
+  }
+  session = std::make_unique<XSession>(XSession::Options{.compositor = compositor()});
+}
+
+QRect drawn_bounds(const QImage& shot, const QRect& area, QPoint background) {
+  const QRgb desktop = shot.pixel(background) & RGB_MASK;
+  QRect bounds;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if ((shot.pixel(x, y) & RGB_MASK) != desktop) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
+}  // namespace vexling::e2e

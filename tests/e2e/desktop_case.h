@@ -1,0 +1,42 @@
+#pragma once
+// One test case on its own display: data and runtime folders of its own, the screen
+// helpers the cases share. The parameter says whether a compositor runs.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <filesystem>
+#include <memory>
+
+#include "support/temp_dir.h"
+#include "x_session.h"
+
+namespace vexling::e2e {
+
+// Where the main window opens, and its size.
+inline constexpr int WINDOW_X = 800, WINDOW_Y = 400, WINDOW_WIDTH = 212, WINDOW_HEIGHT = 190;
+// The pet's centre on the screen.
+inline constexpr int PET_X = WINDOW_X + 80, PET_Y = WINDOW_Y + 80;
+
+class DesktopCase : public ::testing::TestWithParam<bool> {
+ protected:
+  DesktopCase();
+  // Starts the display; compositor cases are skipped where xcompmgr is not installed.
+  void SetUp() override;
+  std::filesystem::path data() const { return _dir.path() / "data"; }
+  std::filesystem::path runtime() const { return _dir.path() / "run"; }
+  bool compositor() const { return GetParam(); }
+
+ private:
+  vexling::testing::TempDir _dir;
+
+ protected:
+  std::unique_ptr<XSession> session;
+};
+
+// The smallest rectangle inside area holding every pixel that differs from the pixel at
+// background (a spot of bare desktop); empty when there is none.
+QRect drawn_bounds(const QImage& shot, const QRect& area, QPoint background);
+
+}  // namespace vexling::e2e

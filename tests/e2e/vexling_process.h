@@ -1,0 +1,48 @@
+#pragma once
+// The real vexling binary on a test display, with its own data and runtime folders.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "x_session.h"
+
+namespace vexling::e2e {
+
+inline const QString WINDOW_TITLE = QStringLiteral("打工人Vexling");
+
+class VexlingProcess {
+ public:
+  // extra_env: further variables (e.g. the first-paint probe); launcher: a program and its
+  // arguments that run the binary (e.g. faketime with a date).
+  VexlingProcess(const XSession& session, const std::filesystem::path& data_dir,
+                 const std::filesystem::path& runtime_dir,
+                 const std::map<QString, QString>& extra_env = {},
+                 const QStringList& launcher = {});
+  ~VexlingProcess();  // kills the program if it still runs
+  VexlingProcess(const VexlingProcess&) = delete;
+  VexlingProcess& operator=(const VexlingProcess&) = delete;
+
+  // The program's main window once it is shown, or empty after timeout_ms.
+  QString wait_for_window(int timeout_ms = 15000);
+  // True when the program ended by itself within timeout_ms.
+  bool wait_for_exit(int timeout_ms = 15000);
+  int exit_code() const;
+  bool exited_normally() const;
+  // What the program wrote so far on standard output and standard error.
+  std::string output() const;
+  std::string errors() const;
+  void kill_hard();  // SIGKILL: no clean-up of any kind
+
+ private:
+  const XSession& _session;
+  std::unique_ptr<QProcess> _process;
+  std::filesystem::path _out;
+  std::filesystem::path _err;
+};
+
+}  // namespace vexling::e2e

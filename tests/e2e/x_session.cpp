@@ -1,0 +1,171 @@
+#include "x_session.h"
+
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace vexling::e2e {
+
+ToolResult run_tool(const QString& program, const QStringList& args,
+                    const QProcessEnvironment& env, int timeout_ms) {
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(program, args);
+  ToolResult result;
+  if (!process.waitForStarted(timeout_ms)) return result;
+  if (!process.waitForFinished(timeout_ms)) {
+    process.kill();
+    process.waitForFinished();
+  } else if (process.exitStatus() == QProcess::NormalExit) {
+    result.exit_code = process.exitCode();
+  }
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeout_ms) return done();
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+std::unique_ptr<QProcess> XSession::start(const QString& program,
+                                          const QStringList& args) const {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessEnvironment(env());
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->start(program, args);
+  if (!process->waitForStarted(10000)) {
+    throw std::runtime_error("cannot start " + program.toStdString());
+  }
+  return process;
+}
+
+XSession::XSession(Options options) {
+  // -displayfd: the server takes the first free display number and prints it, so cases
+  // running in parallel never race for one.
+  _server = std::make_unique<QProcess>();
+  _server->setProcessChannelMode(QProcess::SeparateChannels);
+  _server->setStandardErrorFile(QProcess::nullDevice());
+  _server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                          "tcp", "+extension", "Composite"});
+  QByteArray number;
+  while (!number.contains('\n') && _server->waitForReadyRead(10000)) {
+    number += _server->readAllStandardOutput();
+  }
+  if (!number.contains('\n')) throw std::runtime_error("Xvfb did not start");
+  _display = ":" + QString::fromLatin1(number).trimmed();
+
+  _window_manager = start("openbox", {"--sm-disable"});
+  const bool managed = wait_until(
+      [&] {
+        return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+               std::string::npos;
+      },
+      10000);
+  if (!managed) throw std::runtime_error("openbox did not start");
+  tool("xsetroot", {"-solid", "#204060"});  // after openbox, which paints the root black
+  if (options.compositor) {
+    _compositor = start("xcompmgr", {});
+    if (!wait_until([&] { return compositor_running(); }, 10000)) {
+      throw std::runtime_error("xcompmgr did not start");
+    }
+  }
+}
+
+XSession::~XSession() {
+  for (auto* process : {_compositor.get(), _window_manager.get(), _server.get()}) {
+    if (!process) continue;
+    process->terminate();
+    if (!process->waitForFinished(3000)) {
+      process->kill();
+      process->waitForFinished(3000);
+    }
+  }
+}
+
+QProcessEnvironment XSession::env() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", _display);
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.remove("WAYLAND_DISPLAY");
+  return env;
+}
+
+ToolResult XSession::tool(const QString& program, const QStringList& args,
+                          int timeout_ms) const {
+  return run_tool(program, args, env(), timeout_ms);
+}
+
+QImage XSession::screenshot() const {
+  QProcess process;
+  process.setProcessEnvironment(env());
+  process.start("import", {"-window", "root", "png:-"});
+  process.waitForFinished(20000);
+  return QImage::fromData(process.readAllStandardOutput(), "PNG");
+}
+
+QString XSession::find_window(const QString& title) const {
+  const auto found =
+      tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
+  return QString::fromStdString(found).section('\n', 0, 0).trimmed();
+}
+
+std::optional<Geometry> XSession::geometry(const QString& window) const {
+  const auto info = tool("xwininfo", {"-id", window});
+  if (info.exit_code != 0) return std::nullopt;
+  Geometry g;
+  const auto field = [&](const char* name) {
+    const auto at = info.out.find(name);
+    if (at == std::string::npos) throw std::runtime_error(std::string("xwininfo: no ") + name);
+    return std::atoi(info.out.c_str() + at + std::char_traits<char>::length(name));
+  };
+  g.x = field("Absolute upper-left X:");
+  g.y = field("Absolute upper-left Y:");
+  g.width = field("Width:");
+  g.height = field("Height:");
+  return g;
+}
+
+QString XSession::window_at(int x, int y) const {
+  tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
+  const auto shell = tool("xdotool", {"getmouselocation", "--shell"}).out;
+  const auto at = shell.find("WINDOW=");
+  if (at == std::string::npos) return {};
+  return QString::fromStdString(shell.substr(at + 7)).section('\n', 0, 0).trimmed();
+}
+
+bool XSession::compositor_running() const {
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(_display.toLatin1().constData(), &screen);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+  auto* atom = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+      nullptr);
+  bool owned = false;
+  if (atom) {
+    auto* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    owned = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+  }
+  std::free(atom);
+  xcb_disconnect(connection);
+  return owned;
+}
+
+}  // namespace vexling::e2e
