@@ -25,13 +25,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+# A display number nobody uses: other servers' sockets show in /proc/net/unix even where
+# their lock files do not, and a client asking for a used number would reach that server.
+in_use() { grep -q "/tmp/.X11-unix/X$1\$" /proc/net/unix || [ -e "/tmp/.X11-unix/X$1" ]; }
+first=$((100 + RANDOM % 800))
+for number in $(seq "$first" $((first + 100))); do
+  in_use "$number" && continue
+  : >"$work/display"
+  Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  server=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.05; done
+  if [ -s "$work/display" ]; then pids+=("$server"); break; fi
+  kill "$server" 2>/dev/null || true
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+sleep 2  # openbox drops map requests that come while it is still starting
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run" VEXLING_DATA_DIR="$work/data"
 
@@ -46,7 +57,8 @@ measure() {
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 
-VEXLING_EXIT_AFTER_FIRST_PAINT=1 "$build/vexling" >/dev/null 2>&1  # first start: creates the data
+# First start: creates the data folder; it must end by itself.
+VEXLING_EXIT_AFTER_FIRST_PAINT=1 timeout 30 "$build/vexling" >/dev/null 2>&1
 : >"$work/bare.txt"; : >"$work/pet.txt"
 for _ in $(seq "$runs"); do  # interleaved, so both meet the same machine load
   measure "$build/bench/startup/vexling_bare_window" >>"$work/bare.txt"

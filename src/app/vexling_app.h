@@ -88,7 +88,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<ChatDialog> _chat_dialog;
 
   std::string _user_id;
-  Date _last_date;
+  Date _last_date;  // the day the program is in
   std::vector<std::string> _last_keywords;
   std::string _current_hotkey = "f1";
   QPointer<QShortcut> _hotkey_shortcut;  // owned by the main window

@@ -25,7 +25,6 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _mood_history = std::make_unique<MoodHistory>("mood_history.json", _clock);
   _user_db = std::make_unique<UserDB>("vexling.db", _clock);
   _summarizer = std::make_unique<DailySummarizer>(*_user_db, *_mood_history);
-  _last_keywords.clear();
 
   _user_id = _user_db->get_or_create_user();
   _last_date = _clock->today();

@@ -10,8 +10,8 @@
 namespace vexling {
 
 void VexlingApp::_create_root() {
-  _root = std::make_unique<QWidget>(
-      nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+  _root = std::make_unique<QWidget>(nullptr,
+                                    Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
   _root->setWindowTitle(QStringLiteral("打工人Vexling"));
   // With a compositor the key colour becomes real transparency (per-pixel alpha); without
   // one the window keeps the key colour as its background and a shape mask cuts it away.

@@ -13,9 +13,7 @@ class WinDesktop final : public Desktop {
  public:
   bool compositor_running() const override { return true; }
   void set_input_region(QWindow&, const QRegion&) override {}
-  void set_shape_region(QWindow& window, const QRegion& region) override {
-    window.setMask(region);
-  }
+  void set_shape_region(QWindow& window, const QRegion& region) override { window.setMask(region); }
   void hide_from_taskbar(QWindow&) override {}
 };
 

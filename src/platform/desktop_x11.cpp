@@ -46,8 +46,9 @@ class X11Desktop final : public Desktop {
     // handling of the map request and can leave the window unmanaged and unmapped.)
     const xcb_atom_t states[] = {intern("_NET_WM_STATE_SKIP_TASKBAR"),
                                  intern("_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(_connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
-                        intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    xcb_change_property(_connection, XCB_PROP_MODE_APPEND,
+                        static_cast<xcb_window_t>(window.winId()), intern("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(_connection);
   }
 
@@ -72,8 +73,7 @@ class X11Desktop final : public Desktop {
   xcb_atom_t intern(const std::string& name) const {
     auto* reply = xcb_intern_atom_reply(
         _connection,
-        xcb_intern_atom(_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-        nullptr);
+        xcb_intern_atom(_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;

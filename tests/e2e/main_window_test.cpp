@@ -57,15 +57,17 @@ TEST_P(MainWindow, ShowsOnlyThePetAndThePointerMeetsOnlyThePet) {
 
   const QString desktop = session->window_at(DESKTOP_SPOT.x(), DESKTOP_SPOT.y());
   EXPECT_NE(session->window_at(PET_X, PET_Y).toStdString(), desktop.toStdString());
-  EXPECT_EQ(session->window_at(WINDOW_X + 2, WINDOW_Y + 2).toStdString(), desktop.toStdString());
-  EXPECT_EQ(session->window_at(WINDOW_X + 200, WINDOW_Y + 180).toStdString(),
-            desktop.toStdString());
+  // The window manager takes the new shape over a moment after the window maps.
+  for (const QPoint spot :
+       {QPoint(WINDOW_X + 2, WINDOW_Y + 2), QPoint(WINDOW_X + 200, WINDOW_Y + 180)}) {
+    EXPECT_TRUE(wait_until([&] { return session->window_at(spot.x(), spot.y()) == desktop; }, 3000))
+        << spot.x() << "," << spot.y();
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, MainWindow, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "Compositor" : "NoCompositor";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, MainWindow, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "Compositor" : "NoCompositor";
+});
 
 using Lifecycle = DesktopCase;
 
@@ -92,15 +94,7 @@ TEST_P(Lifecycle, CloseRequestQuitsWithStatusZero) {
   VexlingProcess app(*session, data(), runtime());
   const QString window = app.wait_for_window();
   ASSERT_FALSE(window.isEmpty()) << app.errors();
-  // openbox closes the focused window on Alt+F4, as a user would.
-  session->tool("xdotool", {"windowactivate", "--sync", window});
-  ASSERT_TRUE(wait_until(
-      [&] {
-        return QString::fromStdString(session->tool("xdotool", {"getactivewindow"}).out)
-                   .trimmed() == window;
-      },
-      5000));
-  session->tool("xdotool", {"key", "alt+F4"});
+  ASSERT_TRUE(session->close_window(window));
   ASSERT_TRUE(app.wait_for_exit());
   EXPECT_TRUE(app.exited_normally());
   EXPECT_EQ(app.exit_code(), 0) << app.errors();

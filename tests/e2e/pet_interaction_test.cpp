@@ -40,10 +40,10 @@ class PetInteraction : public DesktopCase {
   }
   Geometry geometry() const { return session->geometry(window).value_or(Geometry{}); }
   void drag(QPoint from, QPoint to) {
-    session->tool("xdotool", QStringList{"mousemove", QString::number(from.x()),
-                                        QString::number(from.y()), "sleep", "0.3",
-                                        "mousedown", "1"} +
-                                moves(from, to) + QStringList{"mouseup", "1"});
+    session->tool("xdotool",
+                  QStringList{"mousemove", QString::number(from.x()), QString::number(from.y()),
+                              "sleep", "0.3", "mousedown", "1"} +
+                      moves(from, to) + QStringList{"mouseup", "1"});
   }
   bool icons_shown() const {
     const QImage shot = session->screenshot();
@@ -77,8 +77,8 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
   // From the pet (hover shows the icons) straight onto an icon, then a drag from there.
   const QPoint pet(PET_X + 50, PET_Y + 40), icon = ICON + QPoint(50, 40);
   session->tool("xdotool", QStringList{"mousemove", QString::number(pet.x()),
-                                      QString::number(pet.y()), "sleep", "0.5"} +
-                              moves(pet, icon));
+                                       QString::number(pet.y()), "sleep", "0.5"} +
+                               moves(pet, icon));
   drag(icon, icon + QPoint(60, 60));
   QThread::msleep(500);
   EXPECT_EQ(geometry().x, WINDOW_X + 50);
@@ -87,7 +87,7 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
 
 TEST_P(PetInteraction, QuitFromTheMenuEndsWithStatusZeroAndTheDatabaseClosed) {
   session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                           "0.3", "click", "3", "sleep", "0.5", "key", "Down", "Return"});
+                            "0.3", "click", "3", "sleep", "0.5", "key", "Down", "Return"});
   ASSERT_TRUE(app->wait_for_exit());
   EXPECT_TRUE(app->exited_normally());
   EXPECT_EQ(app->exit_code(), 0) << app->errors();

@@ -55,14 +55,7 @@ class StartupData : public DesktopCase {
   }
 
   void close_window(VexlingProcess& app, const QString& window) {
-    session->tool("xdotool", {"windowactivate", "--sync", window});
-    wait_until(
-        [&] {
-          return QString::fromStdString(session->tool("xdotool", {"getactivewindow"}).out)
-                     .trimmed() == window;
-        },
-        5000);
-    session->tool("xdotool", {"key", "alt+F4"});
+    ASSERT_TRUE(session->close_window(window));
     ASSERT_TRUE(app.wait_for_exit());
     EXPECT_EQ(app.exit_code(), 0) << app.errors();
   }

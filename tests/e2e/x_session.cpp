@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace vexling::e2e {
 
-ToolResult run_tool(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env, int timeout_ms) {
+ToolResult run_tool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    int timeout_ms) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(program, args);
@@ -37,8 +40,7 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms) {
   return true;
 }
 
-std::unique_ptr<QProcess> XSession::start(const QString& program,
-                                          const QStringList& args) const {
+std::unique_ptr<QProcess> XSession::start(const QString& program, const QStringList& args) const {
   auto process = std::make_unique<QProcess>();
   process->setProcessEnvironment(env());
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -49,29 +51,54 @@ std::unique_ptr<QProcess> XSession::start(const QString& program,
   return process;
 }
 
-XSession::XSession(Options options) {
-  // -displayfd: the server takes the first free display number and prints it, so cases
-  // running in parallel never race for one.
-  _server = std::make_unique<QProcess>();
-  _server->setProcessChannelMode(QProcess::SeparateChannels);
-  _server->setStandardErrorFile(QProcess::nullDevice());
-  _server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                          "tcp", "+extension", "Composite"});
-  QByteArray number;
-  while (!number.contains('\n') && _server->waitForReadyRead(10000)) {
-    number += _server->readAllStandardOutput();
+namespace {
+
+// A display number no other X server on this machine uses. Servers of other users or
+// containers may hide their lock files from us, but their listening sockets show in
+// /proc/net/unix (the abstract ones are shared across file-system views): a client asking
+// for a number in use would reach that server instead of ours.
+bool display_in_use(int number) {
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+  std::ifstream sockets("/proc/net/unix");
+  for (std::string line; std::getline(sockets, line);) {
+    const auto at = line.rfind(name);
+    if (at != std::string::npos && at + name.size() == line.size()) return true;
   }
-  if (!number.contains('\n')) throw std::runtime_error("Xvfb did not start");
-  _display = ":" + QString::fromLatin1(number).trimmed();
+  return std::filesystem::exists(name) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock");
+}
+
+}  // namespace
+
+XSession::XSession(Options options) {
+  // A random start in a high range keeps parallel cases apart; a server that cannot take its
+  // number ends at once and the next one is tried.
+  std::random_device seed;
+  const int first = 100 + static_cast<int>(seed() % 800);
+  for (int number = first; number < first + 100 && _display.isEmpty(); ++number) {
+    if (display_in_use(number)) continue;
+    _server = std::make_unique<QProcess>();
+    _server->setStandardErrorFile(QProcess::nullDevice());
+    // -displayfd: the number is printed once the server accepts connections.
+    _server->start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0",
+                            "1280x1024x24", "-nolisten", "tcp", "+extension", "Composite"});
+    QByteArray ready;
+    while (!ready.contains('\n') && _server->waitForReadyRead(10000)) {
+      ready += _server->readAllStandardOutput();
+    }
+    if (ready.trimmed() == QByteArray::number(number)) {
+      _display = ":" + QString::number(number);
+    } else {
+      _server->kill();
+      _server->waitForFinished(3000);
+    }
+  }
+  if (_display.isEmpty()) throw std::runtime_error("Xvfb did not start");
 
   _window_manager = start("openbox", {"--sm-disable"});
-  const bool managed = wait_until(
-      [&] {
-        return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-               std::string::npos;
-      },
-      10000);
-  if (!managed) throw std::runtime_error("openbox did not start");
+  if (!wait_until([&] { return window_manager_ready(); }, 15000)) {
+    throw std::runtime_error("openbox did not start on " + _display.toStdString());
+  }
   tool("xsetroot", {"-solid", "#204060"});  // after openbox, which paints the root black
   if (options.compositor) {
     _compositor = start("xcompmgr", {});
@@ -101,8 +128,7 @@ QProcessEnvironment XSession::env() const {
   return env;
 }
 
-ToolResult XSession::tool(const QString& program, const QStringList& args,
-                          int timeout_ms) const {
+ToolResult XSession::tool(const QString& program, const QStringList& args, int timeout_ms) const {
   return run_tool(program, args, env(), timeout_ms);
 }
 
@@ -115,8 +141,7 @@ QImage XSession::screenshot() const {
 }
 
 QString XSession::find_window(const QString& title) const {
-  const auto found =
-      tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
+  const auto found = tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
   return QString::fromStdString(found).section('\n', 0, 0).trimmed();
 }
 
@@ -144,6 +169,44 @@ QString XSession::window_at(int x, int y) const {
   return QString::fromStdString(shell.substr(at + 7)).section('\n', 0, 0).trimmed();
 }
 
+bool XSession::close_window(const QString& window) const {
+  const bool focused = wait_until(
+      [&] {
+        tool("xdotool", {"windowactivate", "--sync", window});
+        return QString::fromStdString(tool("xdotool", {"getactivewindow"}).out).trimmed() == window;
+      },
+      10000);
+  if (focused) tool("xdotool", {"key", "alt+F4"});
+  return focused;
+}
+
+bool XSession::window_manager_ready() const {
+  // openbox drops map requests that come while it is still starting, so the only sure sign
+  // is a window of ours that it takes over (reparents into its frame).
+  xcb_connection_t* connection = xcb_connect(_display.toLatin1().constData(), nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const xcb_window_t probe = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_map_window(connection, probe);
+  xcb_flush(connection);
+  const bool managed = wait_until(
+      [&] {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, probe), nullptr);
+        const bool reparented = tree && tree->parent != root;
+        std::free(tree);
+        return reparented;
+      },
+      1000);
+  xcb_destroy_window(connection, probe);
+  xcb_disconnect(connection);
+  return managed;
+}
+
 bool XSession::compositor_running() const {
   int screen = 0;
   xcb_connection_t* connection = xcb_connect(_display.toLatin1().constData(), &screen);
@@ -153,8 +216,7 @@ bool XSession::compositor_running() const {
   }
   const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
   auto* atom = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
       nullptr);
   bool owned = false;
   if (atom) {

@@ -22,8 +22,8 @@ struct ToolResult {
 };
 
 // Runs a program to its end (killed after timeout_ms) and returns what it printed.
-ToolResult run_tool(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env, int timeout_ms = 10000);
+ToolResult run_tool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    int timeout_ms = 10000);
 
 // Polls done() every 20 ms until it is true or timeout_ms passed; returns its last answer.
 bool wait_until(const std::function<bool()>& done, int timeout_ms);
@@ -58,8 +58,12 @@ class XSession {
   // bare desktop) that the pointer meets at a screen position.
   QString window_at(int x, int y) const;
   bool compositor_running() const;
+  // Focuses the window and presses Alt+F4, which openbox turns into a close request, as a
+  // user would. False when the window never got the focus.
+  bool close_window(const QString& window) const;
 
  private:
+  bool window_manager_ready() const;
   std::unique_ptr<QProcess> start(const QString& program, const QStringList& args) const;
 
   QString _display;
