@@ -3,20 +3,27 @@
 // place where they meet, and ends the process through the quit order.
 
 #include <QObject>
+#include <QPointer>
 #include <QRegion>
+#include <QShortcut>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/complaint_flow.h"
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
 #include "core/mood_history.h"
 #include "core/pet_state.h"
 #include "core/user_db.h"
 #include "platform/desktop.h"
+#include "platform/keyboard_listener.h"
+#include "ui/input_panel.h"
 #include "ui/pet_window.h"
 #include "util/clock.h"
+#include "util/random.h"
 
 namespace vexling {
 
@@ -25,7 +32,9 @@ class VexlingApp : public QObject {
 
  public:
   // The whole start-up order. A second copy of the program ends here with status 0.
-  explicit VexlingApp(std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+  explicit VexlingApp(
+      std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+      std::shared_ptr<Random> rng = std::make_shared<SeededRandom>(SeededRandom::from_entropy()));
   ~VexlingApp() override;
 
   // Shows the main window and enters the event loop; the process ends inside the loop.
@@ -45,7 +54,24 @@ class VexlingApp : public QObject {
   [[noreturn]] void _quit_app();
   [[noreturn]] static void _end_process();
 
+  // Complaint flow and cool-down.
+  ComplaintParts _complaint_parts();
+  void _on_chat();
+  void _on_text_submit(const std::string& text);
+  void _on_reset();
+
+  // The chat hotkey: a binding on the main window plus the global listener.
+  void _setup_hotkey(const std::string& hotkey_name = "f1");
+  void _restart_hotkey(const std::string& new_hotkey);
+  void _on_hotkey_trigger();
+  void _stop_hotkey_listener();
+
+  // The date check every minute, and the new day's start when the date changed.
+  void _check_date_change();
+  void _roll_over(const Date& today);
+
   std::shared_ptr<const Clock> _clock;
+  std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
   bool _translucent = false;
   std::optional<QRegion> _window_shape;  // none until first applied
@@ -59,9 +85,14 @@ class VexlingApp : public QObject {
   std::unique_ptr<UserDB> _user_db;
   std::unique_ptr<DailySummarizer> _summarizer;
   std::unique_ptr<PetWindow> _pet_window;
+  std::unique_ptr<ChatDialog> _chat_dialog;
 
   std::string _user_id;
   Date _last_date;  // the day the program is in
+  std::vector<std::string> _last_keywords;
+  std::string _current_hotkey = "f1";
+  QPointer<QShortcut> _hotkey_shortcut;  // owned by the main window
+  std::unique_ptr<platform::KeyboardListener> _hotkey_listener;
 };
 
 }  // namespace vexling

@@ -3,26 +3,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <iostream>
 
+#include "app/report_failure.h"
 #include "app/vexling_app.h"
 
 namespace vexling {
-namespace {
-
-template <class Step>
-void guarded(const char* what, Step&& step) noexcept {
-  try {
-    step();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quit: %s failed: %s\n", what, error.what());
-  } catch (...) {
-    std::fprintf(stderr, "quit: %s failed\n", what);
-  }
-}
-
-}  // namespace
 
 void VexlingApp::_request_quit() {
   // Queued: the menu or window that asked must not be destroyed under its own event.
@@ -30,15 +16,16 @@ void VexlingApp::_request_quit() {
 }
 
 void VexlingApp::_quit_app() {
-  guarded("summarising the day", [&] {
+  report_failure("quit: stopping the hotkey listener", [&] { _stop_hotkey_listener(); });
+  report_failure("quit: summarising the day", [&] {
     // Quitting after midnight before the date check noticed it: the day that ended still
     // needs its summary, or its complaints would never be summarised.
     const Date today = _clock->today();
     if (_last_date != today) _summarizer->summarize_today(_user_id, _last_date);
     _summarizer->summarize_today(_user_id, today);
   });
-  guarded("closing the user database", [&] { _user_db->close(); });
-  guarded("destroying the main window", [&] {
+  report_failure("quit: closing the user database", [&] { _user_db->close(); });
+  report_failure("quit: destroying the main window", [&] {
     _pet_window.reset();
     _root.reset();
   });

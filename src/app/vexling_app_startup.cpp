@@ -9,8 +9,8 @@
 
 namespace vexling {
 
-VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock)
-    : _clock(std::move(clock)), _desktop(platform::make_desktop()) {
+VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Random> rng)
+    : _clock(std::move(clock)), _rng(std::move(rng)), _desktop(platform::make_desktop()) {
   if (!_check_single_instance()) {
     std::fputs("Vexling已在运行中！\n", stdout);
     _end_process();
@@ -36,8 +36,20 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock)
   _user_db->update_daily_active(_user_id);
 
   _pet_window = std::make_unique<PetWindow>(
-      _root.get(), *_state_manager, PetWindow::Callbacks{{"on_quit", [this] { _request_quit(); }}});
+      _root.get(), *_state_manager,
+      PetWindow::Callbacks{{"on_chat", [this] { _on_chat(); }},
+                           {"on_reset", [this] { _on_reset(); }},
+                           {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
+
+  _chat_dialog = std::make_unique<ChatDialog>(
+      _root.get(), [this](const std::string& text) { _on_text_submit(text); });
+
+  _current_hotkey = _user_db->get_user().text("hotkey", "f1");
+  _setup_hotkey(_current_hotkey);
+
+  // The date was just remembered: this only schedules the next check.
+  _check_date_change();
 }
 
 VexlingApp::~VexlingApp() = default;

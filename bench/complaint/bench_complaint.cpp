@@ -1,0 +1,162 @@
+// The complaint flow from submit to the bubble drawn, over a real database file and a full
+// journal (500 records) in a temporary data folder, no mirror. Run by hand with
+//   QT_QPA_PLATFORM=offscreen bench_complaint
+// The whole road reports its median and p99 per submit; the parts show where the time goes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/complaint_flow.h"
+#include "data/crisis_detector.h"
+#include "ui/pet_window.h"
+#include "util/clock.h"
+#include "util/paths.h"
+
+namespace vexling {
+namespace {
+
+const std::string TEXT = "今天又加班到十点，老板还在群里骂人，烦死了";
+
+// A fresh data folder with a user and a journal at its cap.
+struct Store {
+  Store() {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("vexling-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder);
+    setenv("VEXLING_DATA_DIR", path_to_utf8(folder).c_str(), 1);
+    dir = folder;
+    clock = std::make_shared<FixedClock>(LocalDateTime{2026, 3, 10, 10, 0, 0});
+    journal = std::make_unique<MoodHistory>("mood_history.json", clock);
+    db = std::make_unique<UserDB>("vexling.db", clock);
+    user = db->get_or_create_user();
+    for (std::size_t i = 0; i < JOURNAL_CAP; ++i) journal->add_record(TEXT, 40.0, 40, {"加班"});
+  }
+  ~Store() {
+    journal.reset();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::shared_ptr<FixedClock> clock;
+  std::unique_ptr<MoodHistory> journal;
+  std::unique_ptr<UserDB> db;
+  std::string user;
+};
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+void BM_SubmitToBubbleDrawn(benchmark::State& state) {
+  Store store;
+  EmotionAnalyzer analyzer;
+  PetStateManager state_manager;
+  SeededRandom rng(1);
+  std::vector<std::string> last_keywords;
+  QWidget root(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+  root.resize(PetWindow::CANVAS_WIDTH, PetWindow::CANVAS_HEIGHT);
+  PetWindow window(&root, state_manager);
+  root.show();
+  QApplication::processEvents();
+  const ComplaintParts parts{analyzer, state_manager, *store.journal, *store.db,
+                             rng,      store.user,    last_keywords};
+  std::vector<double> ms;
+  for (auto _ : state) {
+    analyzer.set_grudge(0.0);  // every submit rises, so every one gets a bubble
+    QElapsedTimer timer;
+    timer.start();
+    const auto answer = run_complaint_flow(parts, TEXT);
+    if (!answer) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    window.show_comfort_bubble(answer->text, answer->duration_ms);
+    window.comfort_window()->repaint();
+    root.repaint();
+    const double taken = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ms.push_back(taken);
+    state.SetIterationTime(taken / 1e3);
+    state.PauseTiming();
+    window.hide_comfort_bubble();
+    while (window.animating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    state.ResumeTiming();
+  }
+  if (!ms.empty()) {
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+  }
+}
+BENCHMARK(BM_SubmitToBubbleDrawn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_Analysis(benchmark::State& state) {
+  EmotionAnalyzer analyzer;
+  for (auto _ : state) {
+    analyzer.set_grudge(0.0);
+    benchmark::DoNotOptimize(analyzer.analyze(TEXT));
+    benchmark::DoNotOptimize(analyzer.get_keywords(TEXT));
+    benchmark::DoNotOptimize(detect_crisis(TEXT));
+  }
+}
+BENCHMARK(BM_Analysis)->Unit(benchmark::kMillisecond);
+
+void BM_JournalAppendAtCap(benchmark::State& state) {
+  Store store;
+  for (auto _ : state) store.journal->add_record(TEXT, 40.0, 40, {"加班"});
+}
+BENCHMARK(BM_JournalAppendAtCap)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseComplaint(benchmark::State& state) {
+  Store store;
+  for (auto _ : state) store.db->update_complaint(store.user, TEXT, 40.0, 40, {"加班"});
+}
+BENCHMARK(BM_DatabaseComplaint)->Unit(benchmark::kMillisecond);
+
+void BM_BubbleDrawn(benchmark::State& state) {
+  PetStateManager state_manager;
+  QWidget root(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+  root.resize(PetWindow::CANVAS_WIDTH, PetWindow::CANVAS_HEIGHT);
+  PetWindow window(&root, state_manager);
+  root.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    window.show_comfort_bubble("抱抱你，今天辛苦了\n加班真的太折磨人了，你今天已经很拼了", 5000);
+    window.comfort_window()->repaint();
+  }
+}
+BENCHMARK(BM_BubbleDrawn)->Unit(benchmark::kMillisecond);
+
+// The 1 MiB paste: how long the GUI thread is busy with the flow for it.
+void BM_MebibyteComplaint(benchmark::State& state) {
+  Store store;
+  EmotionAnalyzer analyzer;
+  PetStateManager state_manager;
+  SeededRandom rng(1);
+  std::vector<std::string> last_keywords;
+  const ComplaintParts parts{analyzer, state_manager, *store.journal, *store.db,
+                             rng,      store.user,    last_keywords};
+  std::string text;
+  while (text.size() < (1u << 20)) text += TEXT;
+  for (auto _ : state) benchmark::DoNotOptimize(run_complaint_flow(parts, text));
+}
+BENCHMARK(BM_MebibyteComplaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace vexling
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

@@ -1,0 +1,24 @@
+// The chat, the complaint flow and the cool-down as the pet's actions.
+#include "app/report_failure.h"
+#include "app/vexling_app.h"
+
+namespace vexling {
+
+ComplaintParts VexlingApp::_complaint_parts() {
+  return {*_analyzer, *_state_manager, *_mood_history, *_user_db,
+          *_rng,      _user_id,        _last_keywords};
+}
+
+void VexlingApp::_on_chat() { _chat_dialog->show(); }
+
+void VexlingApp::_on_text_submit(const std::string& text) {
+  // Not guarded: a failure reaches the chat dialog, which keeps the text and stays open.
+  const auto answer = run_complaint_flow(_complaint_parts(), text);
+  if (answer) _pet_window->show_comfort_bubble(answer->text, answer->duration_ms);
+}
+
+void VexlingApp::_on_reset() {
+  report_failure("cool-down", [&] { run_cool_down(_complaint_parts()); });
+}
+
+}  // namespace vexling

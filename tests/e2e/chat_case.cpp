@@ -1,0 +1,111 @@
+#include "chat_case.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "util/paths.h"
+
+namespace vexling::e2e {
+namespace {
+const QString OTHER_APP_TITLE = QStringLiteral("Event Tester");
+}  // namespace
+
+ChatCase::~ChatCase() {
+  if (_other) {
+    _other->kill();
+    _other->waitForFinished(3000);
+  }
+}
+
+void ChatCase::start(const std::map<QString, QString>& extra_env, const QStringList& launcher) {
+  app = std::make_unique<VexlingProcess>(*session, data(), runtime(), extra_env, launcher);
+  window = app->wait_for_window(30000);
+  ASSERT_FALSE(window.isEmpty()) << app->errors();
+}
+
+bool ChatCase::focus_other_app() {
+  if (!_other) {
+    _other_out = runtime() / "xev.out";
+    _other = std::make_unique<QProcess>();
+    _other->setProcessEnvironment(session->env());
+    _other->setStandardOutputFile(QString::fromStdString(path_to_utf8(_other_out)));
+    _other->start("xev", {"-geometry", "300x200+40+40", "-event", "keyboard"});
+  }
+  QString other;
+  if (!wait_until([&] { return !(other = session->find_window(OTHER_APP_TITLE)).isEmpty(); },
+                  15000)) {
+    return false;
+  }
+  return focus(other);
+}
+
+bool ChatCase::focus(const QString& target) const {
+  return wait_until(
+      [&] {
+        session->tool("xdotool", {"windowactivate", "--sync", target});
+        return QString::fromStdString(session->tool("xdotool", {"getactivewindow"}).out)
+                   .trimmed() == target;
+      },
+      10000);
+}
+
+void ChatCase::key(const QString& keys) const { session->tool("xdotool", {"key", keys}); }
+
+QStringList ChatCase::chat_dialogs() const {
+  const auto found =
+      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
+  QStringList dialogs;
+  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
+    const auto g = session->geometry(id.trimmed());
+    if (g && g->width == 320 && g->height == 150) dialogs << id.trimmed();
+  }
+  return dialogs;
+}
+
+bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {
+  return wait_until([&] { return chat_dialogs().size() == count; }, timeout_ms);
+}
+
+void ChatCase::paste(const std::string& text) {
+  const auto file = runtime() / "clipboard.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  // xclip stays in the background to serve the clipboard.
+  session->tool("xclip", {"-selection", "clipboard", "-i",
+                          QString::fromStdString(path_to_utf8(file))});
+  key("ctrl+v");
+}
+
+bool ChatCase::other_app_saw(const std::string& key_name) const {
+  std::ifstream in(_other_out);
+  const std::string seen{std::istreambuf_iterator<char>(in), {}};
+  return seen.find(", " + key_name + ")") != std::string::npos;
+}
+
+std::vector<ChatCase::Complaint> ChatCase::stored_complaints() const {
+  std::vector<Complaint> out;
+  try {
+    SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT text, grudge FROM complaint_log ORDER BY id");
+    while (query.executeStep()) {
+      out.push_back({query.getColumn(0).getString(), query.getColumn(1).getDouble()});
+    }
+  } catch (const SQLite::Exception&) {
+    // Not written yet, or busy for a moment: nothing to see this time.
+  }
+  return out;
+}
+
+nlohmann::ordered_json ChatCase::journal() const {
+  std::ifstream in(data() / "mood_history.json");
+  if (!in) return nlohmann::ordered_json::array();
+  return nlohmann::ordered_json::parse(in, nullptr, false);
+}
+
+QImage ChatCase::pet_face() const {
+  return session->screenshot().copy(WINDOW_X + 55, WINDOW_Y + 65, 55, 45);
+}
+
+}  // namespace vexling::e2e
