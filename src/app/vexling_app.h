@@ -27,6 +27,11 @@
 
 namespace vexling {
 
+class GrudgeDetailDialog;
+class ScreenshotDialog;
+class ScreenshotManager;
+class TextGenerator;
+
 class VexlingApp : public QObject {
   Q_OBJECT
 
@@ -70,6 +75,15 @@ class VexlingApp : public QObject {
   void _check_date_change();
   void _roll_over(const Date& today);
 
+  // Share card, statistics, holiday greeting and the screen-capture chooser.
+  std::pair<std::string, std::string> _generate_random_text();
+  void _show_new_share_card();  // a new text on a new card, shown in the dialog
+  void _on_screenshot();
+  void _regenerate_screenshot();
+  void _on_grudge_detail();
+  void _check_holiday_greeting();
+  void _on_screenshot_tool();
+
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
@@ -93,6 +107,12 @@ class VexlingApp : public QObject {
   std::string _current_hotkey = "f1";
   QPointer<QShortcut> _hotkey_shortcut;  // owned by the main window
   std::unique_ptr<platform::KeyboardListener> _hotkey_listener;
+
+  // Share card, statistics and screen capture.
+  std::unique_ptr<TextGenerator> _generator;
+  std::unique_ptr<ScreenshotManager> _screenshot;
+  std::unique_ptr<ScreenshotDialog> _screenshot_dialog;
+  std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
 };
 
 }  // namespace vexling

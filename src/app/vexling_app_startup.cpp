@@ -1,11 +1,19 @@
 // Start-up order and the event loop.
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/vexling_app.h"
+#include "core/text_generator.h"
 #include "platform/single_instance.h"
+#include "ui/grudge_detail_dialog.h"
+#include "ui/screenshot.h"
+// The dialog's header needs these complete.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include "ui/screenshot_dialog.h"
 
 namespace vexling {
 
@@ -22,9 +30,11 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
   _analyzer = std::make_unique<EmotionAnalyzer>();
   _state_manager = std::make_unique<PetStateManager>();
+  _generator = std::make_unique<TextGenerator>(*_rng, *_clock);
   _mood_history = std::make_unique<MoodHistory>("mood_history.json", _clock);
   _user_db = std::make_unique<UserDB>("vexling.db", _clock);
   _summarizer = std::make_unique<DailySummarizer>(*_user_db, *_mood_history);
+  _screenshot = std::make_unique<ScreenshotManager>(*_clock);
 
   _user_id = _user_db->get_or_create_user();
   _last_date = _clock->today();
@@ -39,14 +49,23 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
       _root.get(), *_state_manager,
       PetWindow::Callbacks{{"on_chat", [this] { _on_chat(); }},
                            {"on_reset", [this] { _on_reset(); }},
+                           {"on_screenshot", [this] { _on_screenshot(); }},
+                           {"on_grudge_detail", [this] { _on_grudge_detail(); }},
+                           {"on_screenshot_tool", [this] { _on_screenshot_tool(); }},
                            {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
 
   _chat_dialog = std::make_unique<ChatDialog>(
       _root.get(), [this](const std::string& text) { _on_text_submit(text); });
+  _screenshot_dialog = std::make_unique<ScreenshotDialog>(_root.get());
+  _detail_dialog = std::make_unique<GrudgeDetailDialog>(_root.get());
 
   _current_hotkey = _user_db->get_user().text("hotkey", "f1");
   _setup_hotkey(_current_hotkey);
+
+  _screenshot->set_save_dir(_user_db->get_user().text("screenshot_dir", ""));
+
+  QTimer::singleShot(2000, this, [this] { _check_holiday_greeting(); });
 
   // The date was just remembered: this only schedules the next check.
   _check_date_change();

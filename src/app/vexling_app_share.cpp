@@ -1,0 +1,90 @@
+// The share card, today's statistics and the holiday greeting as the pet's actions.
+#include <QMessageBox>
+#include <QString>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/report_failure.h"
+#include "app/vexling_app.h"
+#include "core/text_generator.h"
+#include "data/holiday_events.h"
+#include "ui/grudge_detail_dialog.h"
+#include "ui/screenshot.h"
+// The dialog's header needs these complete.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include "ui/screenshot_dialog.h"
+
+namespace vexling {
+namespace {
+
+// Runs an action the user asked for; a failure goes to standard error and into an error box
+// over the pet (a box that cannot be shown is let go).
+template <class Action>
+void run_or_show_error(QWidget* parent, const char* title, const char* lead, Action&& action) {
+  std::string message;
+  try {
+    action();
+    return;
+  } catch (const std::exception& error) {
+    message = error.what();
+  } catch (...) {
+    message = "unknown error";
+  }
+  std::fprintf(stderr, "%s%s\n", lead, message.c_str());
+  report_failure(title, [&] {
+    QMessageBox::critical(parent, QString::fromUtf8(title),
+                          QString::fromUtf8(lead) + QString::fromStdString(message));
+  });
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> VexlingApp::_generate_random_text() {
+  const std::vector<std::string> keywords =
+      _last_keywords.empty() ? std::vector<std::string>{"烦"} : _last_keywords;
+  return _generator->generate_random_type(_analyzer->get_level(), keywords,
+                                          _mood_history->get_today_mood_summary());
+}
+
+void VexlingApp::_show_new_share_card() {
+  const auto [text, text_type] = _generate_random_text();
+  const int level = _analyzer->get_level();
+  const std::string filepath = _screenshot->capture_pet(
+      _pet_window->get_canvas(), level, _state_manager->state().label, text,
+      _user_db->get_consecutive_active_days(_user_id), _mood_history->get_today_mood_summary(),
+      _mood_history->get_today_reset_count(), /*final_grudge=*/level,
+      _user_db->get_user().text("nickname", ""));
+  _screenshot_dialog->show(filepath, text, text_type);
+  _screenshot_dialog->set_regenerate_callback([this] { _regenerate_screenshot(); });
+}
+
+void VexlingApp::_on_screenshot() {
+  run_or_show_error(_root.get(), "合影失败", "生成合影时出错: ", [&] {
+    _show_new_share_card();
+    _user_db->update_screenshot(_user_id);
+  });
+}
+
+void VexlingApp::_regenerate_screenshot() {
+  // Not counted and without a box; a failure must still not escape into the event loop.
+  report_failure("another share card", [&] { _show_new_share_card(); });
+}
+
+void VexlingApp::_on_grudge_detail() {
+  run_or_show_error(_root.get(), "统计失败", "显示统计时出错: ", [&] {
+    const PetState& state = _state_manager->state();
+    _detail_dialog->show(state.level, state.raw_grudge, state.label,
+                         _mood_history->get_today_mood_summary());
+  });
+}
+
+void VexlingApp::_check_holiday_greeting() {
+  const EventList events = get_today_events(*_clock);
+  if (events.empty()) return;
+  const std::string greeting = get_event_greeting(events, *_rng);
+  if (!greeting.empty()) _pet_window->show_comfort_bubble(greeting, 6000);
+}
+
+}  // namespace vexling
