@@ -1,5 +1,5 @@
 // The chat, the complaint flow and the cool-down as the pet's actions.
-#include "app/report_failure.h"
+#include "util/report_failure.h"
 #include "app/vexling_app.h"
 
 namespace vexling {

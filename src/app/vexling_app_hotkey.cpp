@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/report_failure.h"
+#include "util/report_failure.h"
 #include "app/vexling_app.h"
 #include "core/hotkey.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/report_failure.h"
+#include "util/report_failure.h"
 #include "app/vexling_app.h"
 
 namespace vexling {

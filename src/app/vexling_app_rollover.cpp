@@ -2,7 +2,7 @@
 // the new one at its carried-over grudge.
 #include <QTimer>
 
-#include "app/report_failure.h"
+#include "util/report_failure.h"
 #include "app/vexling_app.h"
 
 namespace vexling {

@@ -5,15 +5,12 @@
 #include <exception>
 #include <string>
 
-#include "app/report_failure.h"
+#include "util/report_failure.h"
 #include "app/vexling_app.h"
 #include "core/text_generator.h"
 #include "data/holiday_events.h"
 #include "ui/grudge_detail_dialog.h"
 #include "ui/screenshot.h"
-// The dialog's header needs these complete.
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include "ui/screenshot_dialog.h"
 
 namespace vexling {

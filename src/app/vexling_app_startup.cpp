@@ -10,9 +10,6 @@
 #include "platform/single_instance.h"
 #include "ui/grudge_detail_dialog.h"
 #include "ui/screenshot.h"
-// The dialog's header needs these complete.
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include "ui/screenshot_dialog.h"
 
 namespace vexling {

@@ -1,5 +1,7 @@
 #include "ui/capture_chooser.h"
 
+#include "util/report_failure.h"
+
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,8 +38,12 @@ CaptureChooser::CaptureChooser(QWidget* main_window, ScreenshotManager& manager)
   auto* full = chooser_button(this, QStringLiteral("📷 全屏截图"));
   auto* region = chooser_button(this, QStringLiteral("✂️ 区域截图"));
   auto* cancel = chooser_button(this, QStringLiteral("取消"));
-  connect(full, &QPushButton::clicked, this, [this] { capture_fullscreen(); });
-  connect(region, &QPushButton::clicked, this, [this] { capture_region(); });
+  // A grab or write error is reported on stderr and the chooser stays open; it must not
+  // escape into the toolkit, which does not handle exceptions.
+  connect(full, &QPushButton::clicked, this,
+          [this] { report_failure("full-screen capture", [this] { capture_fullscreen(); }); });
+  connect(region, &QPushButton::clicked, this,
+          [this] { report_failure("region capture", [this] { capture_region(); }); });
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   layout->addWidget(full);
   layout->addWidget(region);

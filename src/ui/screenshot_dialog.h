@@ -3,7 +3,9 @@
 // for copying, and offers another text through the controller's regenerate callback. A
 // borderless panel beside the pet (180 px right of and 30 px below the main window).
 
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <string>

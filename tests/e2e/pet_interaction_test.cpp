@@ -17,6 +17,8 @@ namespace {
 const QRect ICON_COLUMN(WINDOW_X + 165, WINDOW_Y, 45, 160);
 const QPoint ICON(WINDOW_X + 186, WINDOW_Y + 61);
 const QPoint DESKTOP_SPOT(WINDOW_X - 20, WINDOW_Y - 20);
+// Just above the window, where the speech bubble shows and otherwise the desktop does.
+const QRect ABOVE_WINDOW(WINDOW_X, WINDOW_Y - 40, 160, 39);
 
 QStringList moves(QPoint from, QPoint to) {
   // Several steps with the button held, as a hand moves.
@@ -37,6 +39,14 @@ class PetInteraction : public DesktopCase {
     app = std::make_unique<VexlingProcess>(*session, data(), runtime());
     window = app->wait_for_window();
     ASSERT_FALSE(window.isEmpty()) << app->errors();
+    // On a day with events the greeting bubble comes 2 s after start and stays 6 s, over
+    // the icon column: let it come and go before looking at the bar.
+    const auto bubble_shown = [&] {
+      return !drawn_bounds(session->screenshot(), ABOVE_WINDOW, DESKTOP_SPOT).isEmpty();
+    };
+    if (wait_until(bubble_shown, 4000)) {
+      ASSERT_TRUE(wait_until([&] { return !bubble_shown(); }, 12000));
+    }
   }
   Geometry geometry() const { return session->geometry(window).value_or(Geometry{}); }
   void drag(QPoint from, QPoint to) {
