@@ -21,7 +21,10 @@
 #include "platform/desktop.h"
 #include "platform/keyboard_listener.h"
 #include "ui/input_panel.h"
+#include "ui/onboarding_dialog.h"
 #include "ui/pet_window.h"
+#include "ui/settings_dialog.h"
+#include "ui/tray_icon.h"
 #include "util/clock.h"
 #include "util/random.h"
 
@@ -70,6 +73,12 @@ class VexlingApp : public QObject {
   void _check_date_change();
   void _roll_over(const Date& today);
 
+  // Onboarding, settings and the tray icon.
+  void _check_onboarding();
+  void _show_onboarding();
+  void _show_settings();
+  void _setup_tray();
+
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
@@ -93,6 +102,11 @@ class VexlingApp : public QObject {
   std::string _current_hotkey = "f1";
   QPointer<QShortcut> _hotkey_shortcut;  // owned by the main window
   std::unique_ptr<platform::KeyboardListener> _hotkey_listener;
+
+  // Onboarding, settings and the tray icon: each dialog lives while its window is open.
+  std::unique_ptr<OnboardingDialog> _onboarding_dialog;
+  std::unique_ptr<SettingsDialog> _settings_dialog;
+  std::unique_ptr<TrayIcon> _systray;
 };
 
 }  // namespace vexling

@@ -1,6 +1,7 @@
 // Start-up order and the event loop.
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +40,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
       _root.get(), *_state_manager,
       PetWindow::Callbacks{{"on_chat", [this] { _on_chat(); }},
                            {"on_reset", [this] { _on_reset(); }},
+                           {"on_settings", [this] { _show_settings(); }},
                            {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
 
@@ -47,6 +49,10 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
   _current_hotkey = _user_db->get_user().text("hotkey", "f1");
   _setup_hotkey(_current_hotkey);
+
+  _setup_tray();
+  // The questionnaire waits until the pet is on the screen.
+  QTimer::singleShot(500, this, &VexlingApp::_check_onboarding);
 
   // The date was just remembered: this only schedules the next check.
   _check_date_change();
