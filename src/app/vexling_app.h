@@ -21,7 +21,10 @@
 #include "platform/desktop.h"
 #include "platform/keyboard_listener.h"
 #include "ui/input_panel.h"
+#include "ui/onboarding_dialog.h"
 #include "ui/pet_window.h"
+#include "ui/settings_dialog.h"
+#include "ui/tray_icon.h"
 #include "util/clock.h"
 #include "util/random.h"
 
@@ -83,6 +86,11 @@ class VexlingApp : public QObject {
   void _on_grudge_detail();
   void _check_holiday_greeting();
   void _on_screenshot_tool();
+  // Onboarding, settings and the tray icon.
+  void _check_onboarding();
+  void _show_onboarding();
+  void _show_settings();
+  void _setup_tray();
 
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
@@ -113,6 +121,10 @@ class VexlingApp : public QObject {
   std::unique_ptr<ScreenshotManager> _screenshot;
   std::unique_ptr<ScreenshotDialog> _screenshot_dialog;
   std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
+  // Onboarding, settings and the tray icon: each dialog lives while its window is open.
+  std::unique_ptr<OnboardingDialog> _onboarding_dialog;
+  std::unique_ptr<SettingsDialog> _settings_dialog;
+  std::unique_ptr<TrayIcon> _systray;
 };
 
 }  // namespace vexling

@@ -17,6 +17,7 @@ void VexlingApp::_request_quit() {
 
 void VexlingApp::_quit_app() {
   report_failure("quit: stopping the hotkey listener", [&] { _stop_hotkey_listener(); });
+  report_failure("quit: shutting the tray down", [&] { _systray.reset(); });
   report_failure("quit: summarising the day", [&] {
     // Quitting after midnight before the date check noticed it: the day that ended still
     // needs its summary, or its complaints would never be summarised.

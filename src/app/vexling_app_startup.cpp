@@ -49,6 +49,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
                            {"on_screenshot", [this] { _on_screenshot(); }},
                            {"on_grudge_detail", [this] { _on_grudge_detail(); }},
                            {"on_screenshot_tool", [this] { _on_screenshot_tool(); }},
+                           {"on_settings", [this] { _show_settings(); }},
                            {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
 
@@ -62,6 +63,9 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
   _screenshot->set_save_dir(_user_db->get_user().text("screenshot_dir", ""));
 
+  _setup_tray();
+  // The questionnaire waits until the pet is on the screen; the greeting comes after it.
+  QTimer::singleShot(500, this, &VexlingApp::_check_onboarding);
   QTimer::singleShot(2000, this, [this] { _check_holiday_greeting(); });
 
   // The date was just remembered: this only schedules the next check.

@@ -1,5 +1,8 @@
 #include "desktop_case.h"
 
+#include "core/user_db.h"
+#include "support/temp_dir.h"
+
 #include <QStandardPaths>
 
 namespace vexling::e2e {
@@ -15,6 +18,12 @@ void DesktopCase::SetUp() {
     GTEST_SKIP() << "xcompmgr is not installed";
   }
   session = std::make_unique<XSession>(XSession::Options{.compositor = compositor()});
+  if (seed_onboarded_user) {
+    std::filesystem::create_directories(data());
+    testing::ScopedEnv env("VEXLING_DATA_DIR", data().string());
+    UserDB db;
+    db.update_onboarding(db.get_or_create_user(), 0, 2, 2);  // multiplier 1.0
+  }
 }
 
 QRect drawn_bounds(const QImage& shot, const QRect& area, QPoint background) {

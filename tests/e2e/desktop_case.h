@@ -27,6 +27,9 @@ class DesktopCase : public ::testing::TestWithParam<bool> {
   std::filesystem::path data() const { return _dir.path() / "data"; }
   std::filesystem::path runtime() const { return _dir.path() / "run"; }
   bool compositor() const { return GetParam(); }
+  // Cases start with a user who has answered the questionnaire, which would otherwise open
+  // on a fresh data folder and hold the input; a case about first start clears this first.
+  bool seed_onboarded_user = true;
 
  private:
   vexling::testing::TempDir _dir;
