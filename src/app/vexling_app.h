@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "app/complaint_flow.h"
+#include "core/cloud_client.h"
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
 #include "core/mood_history.h"
+#include "core/mysql_client.h"
 #include "core/pet_state.h"
+#include "core/sync_engine.h"
 #include "core/user_db.h"
 #include "platform/desktop.h"
 #include "platform/keyboard_listener.h"
@@ -70,6 +73,14 @@ class VexlingApp : public QObject {
   void _check_date_change();
   void _roll_over(const Date& today);
 
+  // Remote copies: the MySQL mirror and the cloud queue. All of them stay silent on failure.
+  void _attach_mysql_mirror();
+  void _setup_cloud_sync();
+  void _start_first_sync();
+  void _push_complaint(const std::string& text, double grudge,
+                       const std::vector<std::string>& keywords);
+  void _push_user_counter(const char* key);
+
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
@@ -93,6 +104,11 @@ class VexlingApp : public QObject {
   std::string _current_hotkey = "f1";
   QPointer<QShortcut> _hotkey_shortcut;  // owned by the main window
   std::unique_ptr<platform::KeyboardListener> _hotkey_listener;
+
+  // Remote copies. The user database only borrows the mirror, so it is kept here.
+  std::shared_ptr<MySQLClient> _mysql_client;
+  std::shared_ptr<CloudClient> _cloud_client;
+  std::shared_ptr<SyncEngine> _sync_engine;
 };
 
 }  // namespace vexling
