@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "app/complaint_flow.h"
+#include "core/cloud_client.h"
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
 #include "core/mood_history.h"
+#include "core/mysql_client.h"
 #include "core/pet_state.h"
+#include "core/sync_engine.h"
 #include "core/user_db.h"
 #include "platform/desktop.h"
 #include "platform/keyboard_listener.h"
@@ -91,6 +94,13 @@ class VexlingApp : public QObject {
   void _show_onboarding();
   void _show_settings();
   void _setup_tray();
+  // Remote copies: the MySQL mirror and the cloud queue. All of them stay silent on failure.
+  void _attach_mysql_mirror();
+  void _setup_cloud_sync();
+  void _start_first_sync();
+  void _push_complaint(const std::string& text, double grudge,
+                       const std::vector<std::string>& keywords);
+  void _push_user_counter(const char* key);
 
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
@@ -125,6 +135,10 @@ class VexlingApp : public QObject {
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
   std::unique_ptr<SettingsDialog> _settings_dialog;
   std::unique_ptr<TrayIcon> _systray;
+  // Remote copies. The user database only borrows the mirror, so it is kept here.
+  std::shared_ptr<MySQLClient> _mysql_client;
+  std::shared_ptr<CloudClient> _cloud_client;
+  std::shared_ptr<SyncEngine> _sync_engine;
 };
 
 }  // namespace vexling

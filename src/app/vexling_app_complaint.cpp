@@ -14,11 +14,15 @@ void VexlingApp::_on_chat() { _chat_dialog->show(); }
 void VexlingApp::_on_text_submit(const std::string& text) {
   // Not guarded: a failure reaches the chat dialog, which keeps the text and stays open.
   const auto answer = run_complaint_flow(_complaint_parts(), text);
+  _push_complaint(text, _analyzer->grudge(), _last_keywords);
   if (answer) _pet_window->show_comfort_bubble(answer->text, answer->duration_ms);
 }
 
 void VexlingApp::_on_reset() {
-  report_failure("cool-down", [&] { run_cool_down(_complaint_parts()); });
+  report_failure("cool-down", [&] {
+    run_cool_down(_complaint_parts());
+    _push_user_counter("total_resets");
+  });
 }
 
 }  // namespace vexling

@@ -26,6 +26,7 @@ void VexlingApp::_quit_app() {
     _summarizer->summarize_today(_user_id, today);
   });
   report_failure("quit: closing the user database", [&] { _user_db->close(); });
+  report_failure("quit: disabling the sync engine", [&] { _sync_engine->disable(); });
   report_failure("quit: destroying the main window", [&] {
     _pet_window.reset();
     _root.reset();

@@ -61,6 +61,7 @@ void VexlingApp::_on_screenshot() {
   run_or_show_error(_root.get(), "合影失败", "生成合影时出错: ", [&] {
     _show_new_share_card();
     _user_db->update_screenshot(_user_id);
+    _push_user_counter("total_screenshots");
   });
 }
 

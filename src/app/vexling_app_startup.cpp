@@ -36,11 +36,16 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _user_id = _user_db->get_or_create_user();
   _last_date = _clock->today();
 
+  _attach_mysql_mirror();
+  _setup_cloud_sync();
+
   // No window listens yet: a carried-over level is set silently and drawn at once.
   _summarizer->apply_inherited_grudge(_user_id, *_analyzer);
   if (_analyzer->grudge() > 0) _state_manager->update(_analyzer->grudge());
 
   _user_db->update_daily_active(_user_id);
+
+  _start_first_sync();
 
   _pet_window = std::make_unique<PetWindow>(
       _root.get(), *_state_manager,

@@ -1,0 +1,81 @@
+// The optional remote copies: the MySQL mirror behind the user database, and the cloud queue
+// that gets every complaint and counter. Their failures never reach the user.
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "app/vexling_app.h"
+#include "core/auth.h"
+#include "platform/secret_store.h"
+
+namespace vexling {
+namespace {
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ',';
+    text += word;
+  }
+  return text;
+}
+
+}  // namespace
+
+void VexlingApp::_attach_mysql_mirror() {
+  _mysql_client = get_mysql_client();
+  if (_mysql_client->is_available()) _user_db->set_mysql(_mysql_client.get());
+}
+
+void VexlingApp::_setup_cloud_sync() {
+  _cloud_client = get_cloud_client();
+  _sync_engine = get_sync_engine();
+  _sync_engine->set_cloud_client(_cloud_client);
+  _sync_engine->enable();
+
+  // A session kept from an earlier sign-in lets the queue send on behalf of that user.
+  const CloudSettings settings = configured_cloud_settings();
+  AuthOptions options;
+  options.protector = platform::make_secret_store();
+  const auto auth = init_auth(settings.app_id, settings.app_key, settings.server, options);
+  const auto user = auth->get_current_user();
+  const auto token = auth->get_session_token();
+  if (user && token) _cloud_client->set_session(*user, *token);
+}
+
+void VexlingApp::_start_first_sync() {
+  // The probe may hang up to its time-out: off the GUI thread, so the pet appears at once.
+  std::thread([engine = _sync_engine] {
+    if (check_network()) engine->force_sync_now();
+  }).detach();
+}
+
+void VexlingApp::_push_complaint(const std::string& text, double grudge,
+                                 const std::vector<std::string>& keywords) {
+  // The user id never changes after start-up, and the analyzer's grudge is atomic; the
+  // analyzer lives until the process ends, which never waits for this thread.
+  CloudRecord record;
+  record["user_id"] = _user_id;
+  record["text"] = text;
+  record["grudge"] = grudge;
+  std::thread([record = std::move(record), analyzer = _analyzer.get(), engine = _sync_engine,
+               keywords = joined(keywords), date = iso_date(_clock->today())]() mutable {
+    try {
+      record["level"] = analyzer->get_level();
+      record["keywords"] = keywords;
+      record["timestamp"] = date;
+      engine->push_complaint(std::move(record));
+    } catch (...) {
+      // The cloud copy is optional; the complaint is stored locally already.
+    }
+  }).detach();
+}
+
+void VexlingApp::_push_user_counter(const char* key) {
+  CloudRecord record;
+  record["user_id"] = _user_id;
+  record[key] = 1;
+  _sync_engine->push_user_stats(std::move(record));
+}
+
+}  // namespace vexling
