@@ -26,6 +26,16 @@ void DesktopCase::SetUp() {
   }
 }
 
+QString DesktopCase::program_window_of_size(int width, int height) const {
+  const auto found =
+      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
+  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
+    const auto g = session->geometry(id.trimmed());
+    if (g && g->width == width && g->height == height) return id.trimmed();
+  }
+  return {};
+}
+
 QRect drawn_bounds(const QImage& shot, const QRect& area, QPoint background) {
   const QRgb desktop = shot.pixel(background) & RGB_MASK;
   QRect bounds;

@@ -35,6 +35,9 @@ class DesktopCase : public ::testing::TestWithParam<bool> {
   vexling::testing::TempDir _dir;
 
  protected:
+  // A visible window of the program with this size (e.g. the share dialog), or empty.
+  QString program_window_of_size(int width, int height) const;
+
   std::unique_ptr<XSession> session;
 };
 

@@ -2,6 +2,8 @@
 // mirror, and the cloud stand-in as the object store, both on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <SQLiteCpp/Database.h>
 
 #include <QProcess>
@@ -21,6 +23,9 @@ namespace fs = std::filesystem;
 
 // The first icon of the bar right of the pet (🧊).
 const QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
+const QPoint CARD_ICON(WINDOW_X + 186, WINDOW_Y + 61);
+// "🔄换一条" inside the 340 x 280 share dialog.
+const QPoint REGENERATE_BUTTON(293, 258);
 const fs::path TESTS_DIR = fs::path(__FILE__).parent_path().parent_path();
 
 // A MariaDB server of its own, started by the remote tests' script and removed at the end.
@@ -249,6 +254,24 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   EXPECT_EQ(user_lookups(), 0u);
   ASSERT_TRUE(cool_down()) << app->errors();
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 1; }, 20000)) << app->errors();
+
+  // A share card reports its counter too; another text on the same card does not.
+  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
+                            "sleep", "0.5", "mousemove", QString::number(CARD_ICON.x()),
+                            QString::number(CARD_ICON.y()), "sleep", "0.5", "click", "1"});
+  EXPECT_TRUE(wait_until([&] { return user_lookups() == 2; }, 20000)) << app->errors();
+  QString dialog;
+  ASSERT_TRUE(wait_until([&] { return !(dialog = program_window_of_size(340, 280)).isEmpty(); },
+                         20000));
+  const Geometry g = session->geometry(dialog).value();
+  session->tool("xdotool", {"mousemove", "--sync", QString::number(g.x + REGENERATE_BUTTON.x()),
+                            QString::number(g.y + REGENERATE_BUTTON.y()), "sleep", "0.3",
+                            "click", "1"});
+  // The new text comes in a new dialog; by then a counter push would long have been queued.
+  ASSERT_TRUE(wait_until([&] { return program_window_of_size(340, 280) != dialog &&
+                                      !program_window_of_size(340, 280).isEmpty(); }, 20000));
+  QThread::msleep(1000);
+  EXPECT_EQ(user_lookups(), 2u);
   ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -65,16 +65,7 @@ class ShareCase : public DesktopCase {
     SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
     return db.execAndGet("SELECT total_screenshots FROM user").getInt();
   }
-  // The visible share dialog (a 340 x 280 window of the program), or empty.
-  QString share_dialog() const {
-    const auto found =
-        session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
-    for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-      const auto g = session->geometry(id.trimmed());
-      if (g && g->width == 340 && g->height == 280) return id.trimmed();
-    }
-    return {};
-  }
+  QString share_dialog() const { return program_window_of_size(340, 280); }
   QString wait_for_window(const QString& title) const {
     QString found;
     wait_until([&] { return !(found = session->find_window(title)).isEmpty(); }, 20000);
