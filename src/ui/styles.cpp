@@ -14,12 +14,12 @@ std::string_view color_of(std::string_view role) {
   throw std::out_of_range("unknown colour role: " + std::string(role));
 }
 
-QFont to_qfont(const FontSpec& spec) {
+QFont to_qfont(const FontSpec& wanted) {
   QFont font;
-  font.setFamilies({QString::fromUtf8(spec.family.data(), qsizetype(spec.family.size())),
+  font.setFamilies({QString::fromUtf8(wanted.family.data(), qsizetype(wanted.family.size())),
                     QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
-  font.setPointSize(spec.point_size);
-  font.setBold(spec.bold);
+  font.setPointSize(wanted.point_size);
+  font.setBold(wanted.bold);
   return font;
 }
 

@@ -42,9 +42,9 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> CO
 // The colour of a role in COLORS; throws std::out_of_range for an unknown role.
 std::string_view color_of(std::string_view role);
 
-// The Qt font for a spec. The named family comes first; where it is missing (the Windows
+// The Qt font for a FontSpec. The named family comes first; where it is missing (the Windows
 // families on Linux) Qt falls back to Noto Sans CJK SC for Chinese and Noto Color Emoji for
 // the icon glyphs.
-QFont to_qfont(const FontSpec& spec);
+QFont to_qfont(const FontSpec& wanted);
 
 }  // namespace vexling

@@ -23,13 +23,13 @@ TEST(Styles, ColorsKeepTheirRoleOrderAndLookUpByRole) {
 
 TEST(Styles, FontsKeepSizeAndWeightAndRenderChineseAndIconGlyphs) {
   struct Case {
-    FontSpec spec;
+    FontSpec wanted;
     int points;
     bool bold;
   };
   for (const Case& c : {Case{TITLE_FONT, 16, true}, Case{LABEL_FONT, 10, false},
                         Case{LARGE_FONT, 14, true}, Case{ICON_FONT, 14, false}}) {
-    const QFont font = to_qfont(c.spec);
+    const QFont font = to_qfont(c.wanted);
     EXPECT_EQ(font.families().front(), "Microsoft YaHei");
     EXPECT_EQ(font.pointSize(), c.points);
     EXPECT_EQ(font.bold(), c.bold);
