@@ -161,12 +161,8 @@ struct AuthManager::Shared {
 
   json call(const std::string& method, const std::string& path, const json& body,
             const std::string& token) const {
-    std::vector<std::string> headers = {"X-LC-Id: " + settings.app_id,
-                                        "X-LC-Key: " + settings.app_key,
-                                        "Content-Type: application/json"};
-    if (!token.empty()) headers.push_back("X-LC-Session: " + token);
-    const HttpResponse response = http_request(method, settings.server + path, headers,
-                                               body.is_null() ? "" : body.dump(), timeouts);
+    const HttpResponse response = cloud_request(settings, token, method, path,
+                                                body.is_null() ? "" : body.dump(), timeouts);
     if (response.status < 200 || response.status >= 300) {
       throw std::runtime_error(service_error(response));
     }

@@ -68,6 +68,16 @@ std::string or_builtin(const std::string& value, const char* builtin) {
 
 }  // namespace
 
+HttpResponse cloud_request(const CloudSettings& settings, const std::string& token,
+                           const std::string& method, const std::string& path,
+                           const std::string& body, const HttpTimeouts& timeouts) {
+  std::vector<std::string> headers = {"X-LC-Id: " + settings.app_id,
+                                      "X-LC-Key: " + settings.app_key,
+                                      "Content-Type: application/json"};
+  if (!token.empty()) headers.push_back("X-LC-Session: " + token);
+  return http_request(method, settings.server + path, headers, body, timeouts);
+}
+
 CloudClient::CloudClient(CloudSettings settings, HttpTimeouts timeouts)
     : _settings{or_builtin(settings.app_id, LEANCloud_APP_ID),
                 or_builtin(settings.app_key, LEANCloud_APP_KEY),
@@ -116,14 +126,8 @@ void CloudClient::set_session(const std::string& user_id, const std::string& tok
 
 json CloudClient::call(const std::string& method, const std::string& path,
                        const std::string& body) {
-  std::vector<std::string> headers = {"X-LC-Id: " + _settings.app_id,
-                                      "X-LC-Key: " + _settings.app_key,
-                                      "Content-Type: application/json"};
-  if (const std::string token = session().token; !token.empty()) {
-    headers.push_back("X-LC-Session: " + token);
-  }
   const HttpResponse response =
-      http_request(method, _settings.server + path, headers, body, _timeouts);
+      cloud_request(_settings, session().token, method, path, body, _timeouts);
   if (response.status < 200 || response.status >= 300) {
     throw std::runtime_error(error_text(response));
   }

@@ -29,6 +29,12 @@ struct CloudSettings {
   std::string server;  // base address, e.g. "https://api.example.com"
 };
 
+// One request to the service's REST interface with the application's headers, and the
+// session's when a token is given. Throws std::runtime_error when no answer comes.
+HttpResponse cloud_request(const CloudSettings& settings, const std::string& token,
+                           const std::string& method, const std::string& path,
+                           const std::string& body, const HttpTimeouts& timeouts);
+
 class CloudClient {
  public:
   // Empty settings fall back to the built-in values.
