@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,8 +278,12 @@ Record SettingsDialog::settings() const {
 
 void SettingsDialog::_browse_path() {
   if (_dialog.isNull()) return;
-  const QString chosen = QFileDialog::getExistingDirectory(
-      _dialog, QStringLiteral("选择截图保存目录"), _path_entry->text());
+  // Start in the entry's folder only when it exists: otherwise the chooser would put the typed
+  // text in its name box and answer "Directory not found" to a user who just picks a folder.
+  const QString typed = _path_entry->text();
+  const QString start = QFileInfo(typed).isDir() ? typed : QString();
+  const QString chosen =
+      QFileDialog::getExistingDirectory(_dialog, QStringLiteral("选择截图保存目录"), start);
   if (!chosen.isEmpty() && !_path_entry.isNull()) {
     _path_entry->setText(QDir::toNativeSeparators(chosen));
   }

@@ -82,7 +82,7 @@ TEST_F(CaptureChooserTest, ASavedCaptureIsConfirmedAndACancelledOneIsNot) {
   on_next_modal([&](QWidget* modal) {
     auto* files = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(files, nullptr);
-    files->selectFile(QString::fromStdString(target));
+    type_file_name(files, QString::fromStdString(target));
     static_cast<QDialog*>(files)->accept();
     on_next_modal([&](QWidget* box) {
       title = box->windowTitle();

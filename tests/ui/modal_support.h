@@ -1,7 +1,10 @@
 #pragma once
 // Driving modal dialogs (file dialogs, message boxes) from offscreen tests.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +26,17 @@ inline QPointer<QTimer> on_next_modal(std::function<void(QWidget*)> action) {
   });
   timer->start();
   return timer;
+}
+
+// Types a name into a file dialog's name box, as a user does. QFileDialog::selectFile leaves
+// the box alone while it has the keyboard focus, which on the offscreen platform varies.
+inline void type_file_name(QWidget* file_dialog, const QString& name) {
+  auto* box = file_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (box == nullptr) {
+    ADD_FAILURE() << "the file dialog has no name box";
+    return;
+  }
+  box->setText(name);
 }
 
 }  // namespace vexling::testing

@@ -96,7 +96,7 @@ TEST_F(ScreenshotManagerTest, SaveDialogOffersTheDefaultNameAndFolderAndWritesPn
     title = dialog->windowTitle();
     offered_dir = dialog->directory().absolutePath();
     offered_name = dialog->selectedFiles().value(0);
-    dialog->selectFile(QString::fromStdString(target.string()));
+    type_file_name(dialog, QString::fromStdString(target.string()));
     static_cast<QDialog*>(dialog)->accept();
   });
   const auto saved = _manager.save_image(image);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -251,8 +253,12 @@ TEST_F(SettingsDialogTest, CloseButtonAndTitleBarReportNothing) {
 }
 
 TEST_F(SettingsDialogTest, FolderChooserReplacesTheTextOnlyWhenAFolderIsChosen) {
-  testing::TempDir folder;
-  const QString chosen = QString::fromStdString(folder.path().string());
+  // The chosen folder sits in a private parent: the chooser lists the parent, and a busy
+  // shared temp folder whose entries come and go under it makes the chooser's answer vary.
+  testing::TempDir parent;
+  const std::filesystem::path folder = parent.path() / "截图";
+  std::filesystem::create_directory(folder);
+  const QString chosen = QString::fromStdString(folder.string());
   struct Case {
     bool accept;
     QString expected;
@@ -273,8 +279,20 @@ TEST_F(SettingsDialogTest, FolderChooserReplacesTheTextOnlyWhenAFolderIsChosen) 
       answer.stop();
       title = chooser->windowTitle();
       if (c.accept) {
+        // What a user does: open the folder and press the chooser's accept button with an
+        // empty name box, which a typed path that does not exist must not have filled.
+        const auto* name_box = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_TRUE(name_box != nullptr && name_box->text().isEmpty());
         chooser->setDirectory(chosen);
-        chooser->selectFile(chosen);
+        // A message box the chooser raises on accepting waits for a click: fail instead.
+        QTimer::singleShot(500, chooser, [] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+              ADD_FAILURE() << "the chooser said: " << box->text().toStdString();
+              box->reject();
+            }
+          }
+        });
         static_cast<QDialog*>(chooser)->accept();
         if (chooser->isVisible()) {  // refused the folder: do not hang the test
           ADD_FAILURE() << "the chooser did not take the folder";
