@@ -76,6 +76,13 @@ class CaptureTest : public ::testing::Test {
   // Runs a region capture while xdotool plays the commands once the overlay is on screen. A
   // selection that never ends is closed after 10 s and fails the test.
   std::optional<QImage> capture_with(const QString& xdotool_commands) {
+    // The screen is grabbed as it is when the capture starts: wait until the area a previous
+    // overlay covered shows the pattern again, which takes this process's own repaint.
+    QElapsedTimer clock;
+    clock.start();
+    while (mismatches(_manager.capture_fullscreen(), {0, 0}) != 0 && clock.elapsed() < 3000) {
+      run_events(20);
+    }
     QProcess input;
     auto* poll = new QTimer;
     poll->setInterval(20);
