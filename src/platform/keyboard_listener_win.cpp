@@ -31,11 +31,13 @@ class WinKeyboardListener final : public KeyboardListener {
     std::atomic<int> ready{0};  // 1 hooked, -1 failed
     _thread = std::thread([this, &ready] {
       _thread_id = GetCurrentThreadId();
+      // The thread's message queue must exist before stop() may post WM_QUIT to it.
+      MSG msg;
+      PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
       HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &WinKeyboardListener::hook_proc,
                                      GetModuleHandleW(nullptr), 0);
       ready = hook != nullptr ? 1 : -1;
       if (hook == nullptr) return;
-      MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       }
       UnhookWindowsHookEx(hook);

@@ -6,7 +6,10 @@
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -57,17 +60,38 @@ class X11KeyboardListener final : public KeyboardListener {
     }
     XSync(_control, False);
     XSynchronize(_data, True);
+    _listening = _finished = false;
     _thread = std::thread([this] {
       XRecordEnableContext(_data, _context, &X11KeyboardListener::on_event,
                            reinterpret_cast<XPointer>(this));
+      std::lock_guard lock(_mutex);
+      _finished = true;
+      _changed.notify_all();
     });
+    // Returns once the server delivers to the context, so a key pressed from now on counts.
+    std::unique_lock lock(_mutex);
+    _changed.wait_for(lock, std::chrono::seconds(2), [this] { return _listening || _finished; });
+    if (_finished) {
+      lock.unlock();
+      stop();
+      throw std::runtime_error("cannot enable the X11 record context");
+    }
   }
 
   void stop() override {
     if (_context != 0) {
-      XRecordDisableContext(_control, _context);
-      XSync(_control, False);
-      if (_thread.joinable()) _thread.join();
+      // A disable that reaches the server before the thread's enable does nothing: repeat it
+      // until the thread has left XRecordEnableContext.
+      std::unique_lock lock(_mutex);
+      while (!_finished) {
+        lock.unlock();
+        XRecordDisableContext(_control, _context);
+        XSync(_control, False);
+        lock.lock();
+        _changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return _finished; });
+      }
+      lock.unlock();
+      _thread.join();
       XRecordFreeContext(_control, _context);
       _context = 0;
     }
@@ -95,7 +119,11 @@ class X11KeyboardListener final : public KeyboardListener {
 
   static void on_event(XPointer closure, XRecordInterceptData* data) {
     auto* self = reinterpret_cast<X11KeyboardListener*>(closure);
-    if (data->category == XRecordFromServer && data->data_len * 4 >= sizeof(xEvent)) {
+    if (data->category == XRecordStartOfData) {
+      std::lock_guard lock(self->_mutex);
+      self->_listening = true;
+      self->_changed.notify_all();
+    } else if (data->category == XRecordFromServer && data->data_len * 4 >= sizeof(xEvent)) {
       const auto* event = reinterpret_cast<const xEvent*>(data->data);
       if ((event->u.u.type & 0x7f) == KeyPress) self->on_press(event);
     }
@@ -128,6 +156,10 @@ class X11KeyboardListener final : public KeyboardListener {
   XRecordContext _context = 0;
   std::vector<unsigned> _keycodes;
   std::thread _thread;
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  bool _listening = false;  // the server has started delivering to the context
+  bool _finished = false;   // the thread has left XRecordEnableContext
 };
 
 }  // namespace

@@ -32,31 +32,40 @@ class ComplaintRoad : public ChatCase {
   bool stored(std::size_t count, int timeout_ms = 15000) const {
     return wait_until([&] { return stored_complaints().size() == count; }, timeout_ms);
   }
-  // Windows of the program besides the main window and the chat dialog: the bubble.
-  int other_windows() const {
+  // Windows of the program besides the main window and the chat dialog: bubbles.
+  QStringList other_windows() const {
     const auto found =
         session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
-    int count = 0;
+    QStringList others;
     for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-      if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) ++count;
+      if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
     }
-    return count;
+    return others;
   }
 };
 
 TEST_P(ComplaintRoad, HotkeyFromAnotherAppThenCtrlEnterStoresTheTextExactly) {
   start();
   // Emoji, quotes, an SQL fragment, a tab and a line break inside: all kept as typed.
-  const std::string text = "老板又让加班😡 '; DROP TABLE user; -- \"引号\"\t制表\n第二行 🧊";
+  const std::string text =
+      "老板又让加班😡 '; DROP TABLE user; -- \"引号\"\t制表\n第二行 🧊";
   open_chat_and_paste(text);
   EXPECT_TRUE(other_app_saw("F1")) << "the hotkey was taken from the focused application";
+  // A holiday greeting may already be up: the answer is a bubble that was not there before.
+  const QStringList before = other_windows();
   key("ctrl+Return");
 
   ASSERT_TRUE(stored(1)) << app->errors();
   EXPECT_EQ(stored_complaints()[0].text, text);
   EXPECT_GT(stored_complaints()[0].grudge, 0.0);
   EXPECT_TRUE(wait_for_chat_dialogs(0));
-  EXPECT_TRUE(wait_until([&] { return other_windows() == 1; }, 10000)) << "no bubble";
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const QStringList now = other_windows();
+        return now.size() == 1 && !before.contains(now.front());
+      },
+      10000))
+      << "no bubble";
 
   ASSERT_TRUE(wait_until([&] { return journal().size() == 1; }, 10000));
   const auto record = journal()[0];
@@ -127,8 +136,8 @@ TEST_P(ComplaintRoad, TheCoolDownIconTakesThePetBackToLevelZero) {
   const QImage at_ten = pet_face();
 
   session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                           "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
-                           QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
+                            "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
+                            QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
   ASSERT_TRUE(wait_until([&] { return journal().size() == 1; }, 10000)) << app->errors();
   EXPECT_EQ(journal()[0]["type"], "reset");
   SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);

@@ -55,6 +55,25 @@ TEST_P(StoredHotkey, F5) { check("f5", "F5", "F1"); }
 TEST_P(StoredHotkey, CtrlQ) { check("ctrl+q", "ctrl+q", "ctrl+shift+q"); }
 TEST_P(StoredHotkey, CtrlShiftX) { check("ctrl+shift+x", "ctrl+shift+x", "ctrl+x"); }
 
+// Where no global listener can start, the console says so and the pet's own binding
+// still opens the chat while its window has the focus. The program meets the display only
+// through the toolkit's -display option, as in a session that offers no DISPLAY to others.
+TEST_P(StoredHotkey, WithoutAGlobalListenerTheWindowBindingAloneOpensTheChat) {
+  const QString display = session->env().value("DISPLAY");
+  start({{"DISPLAY", ""}}, {"sh", "-c", "exec \"$0\" -display " + display});
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return app->output().find("热键监听启动失败，改用窗口内快捷键：") != std::string::npos;
+      },
+      10000))
+      << app->output();
+  ASSERT_TRUE(focus_other_app());
+  EXPECT_TRUE(stays_closed("F1"));
+  ASSERT_TRUE(focus(window));
+  key("F1");
+  EXPECT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, StoredHotkey, ::testing::Values(false),
                          [](const auto&) { return "NoCompositor"; });
 

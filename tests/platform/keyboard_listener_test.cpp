@@ -69,6 +69,20 @@ TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
   }
 }
 
+TEST_F(KeyboardListenerTest, StoppingRightAfterStartingReturnsAndTheNextStartListens) {
+  // A program that quits right after start-up stops the listener before its thread is
+  // listening; the stop must not wait for that thread forever.
+  auto listener = platform::make_keyboard_listener();
+  for (int i = 0; i < 100; ++i) {
+    listener->start(parse_hotkey("f5"), [] {});
+    listener->stop();
+  }
+  std::atomic<int> fired{0};
+  listener->start(parse_hotkey("f5"), [&] { ++fired; });
+  press("F5");
+  EXPECT_EQ(settled(fired), 1);
+}
+
 TEST(KeyboardListener, WithoutADisplayStartFails) {
   testing::ScopedEnv display("DISPLAY", "");
   auto listener = platform::make_keyboard_listener();
