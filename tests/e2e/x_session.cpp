@@ -170,14 +170,21 @@ QString XSession::window_at(int x, int y) const {
 }
 
 bool XSession::close_window(const QString& window) const {
-  const bool focused = wait_until(
-      [&] {
-        tool("xdotool", {"windowactivate", "--sync", window});
-        return QString::fromStdString(tool("xdotool", {"getactivewindow"}).out).trimmed() == window;
-      },
-      10000);
-  if (focused) tool("xdotool", {"key", "alt+F4"});
-  return focused;
+  // Right after a window appears the window manager may not treat it as focused yet even
+  // though it is reported active, and drops the Alt+F4: press again until the window goes.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const bool focused = wait_until(
+        [&] {
+          tool("xdotool", {"windowactivate", "--sync", window});
+          return QString::fromStdString(tool("xdotool", {"getactivewindow"}).out).trimmed() ==
+                 window;
+        },
+        10000);
+    if (!focused) return false;
+    tool("xdotool", {"key", "alt+F4"});
+    if (wait_until([&] { return !geometry(window); }, 5000)) return true;
+  }
+  return false;
 }
 
 bool XSession::window_manager_ready() const {

@@ -59,7 +59,8 @@ class XSession {
   QString window_at(int x, int y) const;
   bool compositor_running() const;
   // Focuses the window and presses Alt+F4, which openbox turns into a close request, as a
-  // user would. False when the window never got the focus.
+  // user would. False when the window never got the focus or is still there after three
+  // attempts.
   bool close_window(const QString& window) const;
 
  private:
