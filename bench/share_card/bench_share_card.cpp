@@ -1,37 +1,40 @@
 // Rendering and writing one share card with a pet picture. Run by hand with
 //   VEXLING_BENCH_PICTURES=<folder with BgSub_*.png> QT_QPA_PLATFORM=offscreen bench_share_card
-// The baseline writes a plain 480 x 640 RGBA PNG, the part of the cost that is PNG encoding.
+// The baseline writes a plain 480 x 640 RGBA PNG with the toolkit's writer at its fastest zlib
+// level, a fixed yardstick for the cost of PNG encoding on this machine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "config.h"
-#include "support/temp_dir.h"
 #include "ui/card_fonts.h"
+#include "ui/card_png.h"
 #include "ui/share_card.h"
 #include "util/paths.h"
 
 namespace vexling {
 namespace {
 
-std::filesystem::path picture() {
+std::filesystem::path picture(int level = 50) {
   const char* dir = std::getenv("VEXLING_BENCH_PICTURES");
   const auto folder = dir != nullptr ? path_from_utf8(dir) : pet_image_dir();
-  return folder / path_from_utf8("BgSub_50%.png");
+  return folder / path_from_utf8("BgSub_" + std::to_string(level) + "%.png");
 }
 
 void BM_WritePlainPng(benchmark::State& state) {
-  testing::TempDir dir;
+  QTemporaryDir dir;
   QImage image(CARD_WIDTH, CARD_HEIGHT, QImage::Format_RGBA8888);
   image.fill(QColor(255, 253, 240, 200));
-  const QString path = QString::fromStdString((dir.path() / "plain.png").string());
-  for (auto _ : state) benchmark::DoNotOptimize(image.save(path, "PNG", CARD_PNG_QUALITY));
+  const QString path = dir.filePath("plain.png");
+  for (auto _ : state) benchmark::DoNotOptimize(image.save(path, "PNG", 80));
 }
-BENCHMARK(BM_WritePlainPng)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_WritePlainPng)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 ShareCardContent card_content() {
   ShareCardContent content;
@@ -51,21 +54,45 @@ void BM_RenderCard(benchmark::State& state) {
   const CardFonts& fonts = card_fonts().fonts;
   for (auto _ : state) benchmark::DoNotOptimize(render_share_card(content, fonts));
 }
-BENCHMARK(BM_RenderCard)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_RenderCard)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+// Writing an already rendered card with the card's own writer.
+void BM_WriteCard(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QImage card = render_share_card(card_content(), card_fonts().fonts);
+  const auto path = path_from_utf8(dir.filePath("card.png").toStdString());
+  for (auto _ : state) write_card_png(card, path);
+}
+BENCHMARK(BM_WriteCard)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 // The card as capture_pet makes it: render with the picture, then write the PNG.
 void BM_RenderAndWriteCard(benchmark::State& state) {
-  testing::TempDir dir;
+  QTemporaryDir dir;
   const ShareCardContent content = card_content();
   const CardFonts& fonts = card_fonts().fonts;
-  const QString path = QString::fromStdString((dir.path() / "card.png").string());
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(render_share_card(content, fonts).save(path, "PNG", CARD_PNG_QUALITY));
-  }
+  const auto path = path_from_utf8(dir.filePath("card.png").toStdString());
+  for (auto _ : state) write_card_png(render_share_card(content, fonts), path);
 }
 BENCHMARK(BM_RenderAndWriteCard)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
+
+// The first card at a level: the renderer keeps only the last picture, so alternating two
+// levels decodes and scales the picture for every card.
+void BM_RenderAndWriteCardNewPicture(benchmark::State& state) {
+  QTemporaryDir dir;
+  ShareCardContent contents[2] = {card_content(), card_content()};
+  contents[1].level = 60;
+  contents[1].picture = picture(60);
+  const CardFonts& fonts = card_fonts().fonts;
+  const auto path = path_from_utf8(dir.filePath("card.png").toStdString());
+  int i = 0;
+  for (auto _ : state) write_card_png(render_share_card(contents[i++ % 2], fonts), path);
+}
+BENCHMARK(BM_RenderAndWriteCardNewPicture)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly();
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "ui/screenshot.h"
 
-#include <QString>
 #include <cstdio>
-#include <stdexcept>
 #include <system_error>
 
 #include "config.h"
 #include "ui/card_fonts.h"
+#include "ui/card_png.h"
 #include "ui/share_card.h"
 #include "util/paths.h"
 
@@ -61,11 +60,8 @@ std::string ScreenshotManager::capture_pet(const QWidget* /*canvas*/, int level,
   ensure_dir(folder);
   const std::filesystem::path file =
       folder / path_from_utf8("vexling_" + std::to_string(level) + "%_" + _timestamp() + ".png");
-  const std::string path = path_to_utf8(file);
-  if (!card.save(QString::fromStdString(path), "PNG", CARD_PNG_QUALITY)) {
-    throw std::runtime_error("cannot write the share card " + path);
-  }
-  return path;
+  write_card_png(card, file);
+  return path_to_utf8(file);
 }
 
 }  // namespace vexling

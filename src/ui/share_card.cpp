@@ -11,8 +11,7 @@
 #include <stdexcept>
 
 #include "config.h"
-#include "ui/lanczos.h"
-#include "util/paths.h"
+#include "ui/card_picture.h"
 #include "util/utf8.h"
 
 namespace vexling {
@@ -138,12 +137,25 @@ void paste(QImage& card, const QImage& picture, QPoint at) {
   }
 }
 
-QImage open_picture(const std::filesystem::path& path) {
-  if (path.empty()) return {};
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
-  return QImage(QString::fromStdString(path_to_utf8(path)))
-      .convertToFormat(QImage::Format_RGBA8888);
+// The rounded face with its outline and three inner frames, the same on every card: drawn
+// once, copied for each card.
+const QImage& card_face() {
+  static const QImage face = [] {
+    QImage card(CARD_WIDTH, CARD_HEIGHT, QImage::Format_RGBA8888);
+    card.fill(Qt::transparent);
+    fill_exact(card, rounded(box(0, 0, 479, 639), 20), {200, 185, 160, 255});
+    fill_exact(card, rounded(box(3, 3, 476, 636), 17), {255, 253, 240, 255});
+    for (int i = 0; i < 3; ++i) {
+      const int inset = 6 + 3 * i;
+      const qreal radius = 18 - 2 * i;
+      const QRectF outer = box(inset, inset, 479 - inset, 639 - inset);
+      fill_exact(card,
+                 ring(rounded(outer, radius), rounded(outer.adjusted(1, 1, -1, -1), radius - 1)),
+                 {220, 205, 175, 100 - 25 * i});
+    }
+    return card;
+  }();
+  return face;
 }
 
 std::string footer_date(const Date& d) {
@@ -225,23 +237,9 @@ QImage render_share_card(const ShareCardContent& content, const CardFonts& fonts
   const GrudgeLevel& row = grudge_level(content.level);
   const auto [r, g, b] = _hex_to_rgb(row.color);
 
-  QImage card(CARD_WIDTH, CARD_HEIGHT, QImage::Format_RGBA8888);
-  card.fill(Qt::transparent);
-
-  fill_exact(card, rounded(box(0, 0, 479, 639), 20), {200, 185, 160, 255});
-  fill_exact(card, rounded(box(3, 3, 476, 636), 17), {255, 253, 240, 255});
-  for (int i = 0; i < 3; ++i) {
-    const int inset = 6 + 3 * i;
-    const qreal radius = 18 - 2 * i;
-    const QRectF outer = box(inset, inset, 479 - inset, 639 - inset);
-    fill_exact(card,
-               ring(rounded(outer, radius), rounded(outer.adjusted(1, 1, -1, -1), radius - 1)),
-               {220, 205, 175, 100 - 25 * i});
-  }
-
-  QImage picture = open_picture(content.picture);
-  const CardLayout layout =
-      card_layout(content.level, picture.isNull() ? std::nullopt : std::optional(picture.size()));
+  QImage card = card_face();
+  CardPicture& picture = card_picture();
+  const CardLayout layout = card_layout(content.level, picture.load(content.picture));
 
   if (!content.username.empty()) {
     text(card, card_nickname(content.username), fonts.medium, CENTER_X, 28, Anchor::Centred,
@@ -250,10 +248,7 @@ QImage render_share_card(const ShareCardContent& content, const CardFonts& fonts
 
   if (layout.picture) {
     const QRect at = *layout.picture;
-    paste(
-        card,
-        lanczos3_resize(picture, at.width(), at.height()).convertToFormat(QImage::Format_RGBA8888),
-        at.topLeft());
+    paste(card, picture.scaled(at.size()), at.topLeft());
   } else {
     const int half = layout.half_w;
     const QRectF glow =

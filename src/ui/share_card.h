@@ -23,8 +23,6 @@ namespace vexling {
 
 inline constexpr int CARD_WIDTH = 480;
 inline constexpr int CARD_HEIGHT = 640;
-// QImage::save quality for the card's PNG: fastest zlib level; the file stays lossless.
-inline constexpr int CARD_PNG_QUALITY = 80;
 
 // Where the card's pet-dependent elements go for one level.
 struct CardLayout {

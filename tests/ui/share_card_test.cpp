@@ -173,6 +173,30 @@ TEST(ShareCard, PictureIsPastedWithItsAlphaAsTheMask) {
   EXPECT_PIXEL(card, 330, 180, QColor(0, 0, 255, 255));
 }
 
+// The renderer keeps the last picture it scaled: a file changed or removed since must show as
+// it is now, and the same picture at another level takes that level's size.
+TEST(ShareCard, APictureChangedOrRemovedSinceTheLastCardIsNotShownStale) {
+  TempDir dir;
+  const QColor green(10, 200, 30, 255);
+  const QColor red(200, 10, 30, 255);
+  const auto pet = picture(dir, {500, 500}, green);
+  EXPECT_PIXEL(render(content(50, pet)), 240, 180, green);
+
+  const auto bytes = std::filesystem::file_size(pet);
+  picture(dir, {500, 500}, red);  // same name, pixel size and byte count
+  ASSERT_EQ(std::filesystem::file_size(pet), bytes);
+  EXPECT_PIXEL(render(content(50, pet)), 240, 180, red);
+
+  const QImage larger = render(content(100, pet));  // 260 x 260 at (110, 50)
+  EXPECT_PIXEL(larger, 110, 180, red);
+  EXPECT_PIXEL(larger, 109, 180, FACE);
+  EXPECT_PIXEL(larger, 240, 50, red);
+  EXPECT_PIXEL(larger, 240, 49, FACE);
+
+  std::filesystem::remove(pet);
+  EXPECT_PIXEL(render(content(50, pet)), 240, 180, QColor(0xFF, 0x98, 0x00, 255));  // drawn pet
+}
+
 TEST(ShareCard, TextIsWrittenWithItsInkAlpha) {
   ShareCardContent c = content(50);
   c.label = "一";  // one horizontal stroke through the label's middle line
