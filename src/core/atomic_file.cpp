@@ -12,9 +12,8 @@ bool write_file_atomically(const std::filesystem::path& target, std::string_view
   const std::filesystem::path temp = path_from_utf8(path_to_utf8(target) + ".tmp");
   std::error_code ec;
   std::filesystem::remove(temp, ec);  // left over from a crash mid-write
-  if (platform::write_file_synced(temp, content)) {
-    std::filesystem::rename(temp, target, ec);
-    if (!ec) return true;
+  if (platform::write_file_synced(temp, content) && platform::replace_file_durably(temp, target)) {
+    return true;
   }
   std::filesystem::remove(temp, ec);
   return false;

@@ -11,4 +11,9 @@ namespace vexling::platform {
 // False when any step fails.
 bool write_file_synced(const std::filesystem::path& file, std::string_view content);
 
+// Renames from over to and makes the new name itself durable (on POSIX the folder's entry is
+// synced too; otherwise a power cut can bring the old file back). False when the rename fails;
+// the rename stands even when only the folder sync fails.
+bool replace_file_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace vexling::platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/sys_files.h"
 
@@ -19,6 +20,18 @@ bool write_file_synced(const std::filesystem::path& file, std::string_view conte
   }
   ok = ok && ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
+}
+
+bool replace_file_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  std::filesystem::path folder = to.parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
 }
 
 }  // namespace vexling::platform

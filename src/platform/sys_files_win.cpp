@@ -21,4 +21,9 @@ bool write_file_synced(const std::filesystem::path& file, std::string_view conte
   return CloseHandle(h) && ok;
 }
 
+bool replace_file_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 }  // namespace vexling::platform
