@@ -159,10 +159,15 @@ void MoodHistory::_save() {
 
 void MoodHistory::_save_in_background() {
   wait_saved();
-  // The thread owns everything it touches, so the journal may be read meanwhile.
-  _saving = std::async(std::launch::async, [path = _path, content = _file_text()] {
-    write_file_atomically(path, content);
-  });
+  std::string content = _file_text();
+  try {
+    // The thread owns everything it touches, so the journal may be read meanwhile.
+    _saving = std::async(std::launch::async, [path = _path, content]() {
+      write_file_atomically(path, content);
+    });
+  } catch (const std::system_error&) {
+    write_file_atomically(_path, content);  // no thread to be had: save as add_record does
+  }
 }
 
 void MoodHistory::add_record(const std::string& text, double grudge, int level,
