@@ -1,7 +1,9 @@
 // The complaint flow from submit to the bubble drawn, over a real database file and a full
 // journal (500 records) in a temporary data folder, no mirror. Run by hand with
 //   QT_QPA_PLATFORM=offscreen bench_complaint
-// The whole road reports its median and p99 per submit; the parts show where the time goes.
+// The whole road reports its median and p99 per submit, beside the same figures for one synced
+// replace of a small file taken between the submits (the disk's floor in this run); the
+// parts show where the time goes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/complaint_flow.h"
+#include "core/atomic_file.h"
 #include "data/crisis_detector.h"
 #include "ui/pet_window.h"
 #include "util/clock.h"
@@ -58,20 +62,31 @@ double percentile(std::vector<double> values, double p) {
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
+// A pet window over the real pictures, on screen.
+struct Pet {
+  explicit Pet(PetStateManager& state_manager) : root(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
+    root.resize(PetWindow::CANVAS_WIDTH, PetWindow::CANVAS_HEIGHT);
+    window.emplace(&root, state_manager, PetWindow::Callbacks{},
+                   path_from_utf8(VEXLING_BENCH_PICTURES));
+    root.show();
+    QApplication::processEvents();
+  }
+  QWidget root;
+  std::optional<PetWindow> window;
+};
+
 void BM_SubmitToBubbleDrawn(benchmark::State& state) {
   Store store;
   EmotionAnalyzer analyzer;
   PetStateManager state_manager;
   SeededRandom rng(1);
   std::vector<std::string> last_keywords;
-  QWidget root(nullptr, Qt::FramelessWindowHint | Qt::Tool);
-  root.resize(PetWindow::CANVAS_WIDTH, PetWindow::CANVAS_HEIGHT);
-  PetWindow window(&root, state_manager);
-  root.show();
-  QApplication::processEvents();
+  Pet pet(state_manager);
+  PetWindow& window = *pet.window;
   const ComplaintParts parts{analyzer, state_manager, *store.journal, *store.db,
                              rng,      store.user,    last_keywords};
   std::vector<double> ms;
+  std::vector<double> small_file_ms;
   for (auto _ : state) {
     analyzer.set_grudge(0.0);  // every submit rises, so every one gets a bubble
     QElapsedTimer timer;
@@ -83,11 +98,14 @@ void BM_SubmitToBubbleDrawn(benchmark::State& state) {
     }
     window.show_comfort_bubble(answer->text, answer->duration_ms);
     window.comfort_window()->repaint();
-    root.repaint();
+    pet.root.repaint();
     const double taken = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     ms.push_back(taken);
     state.SetIterationTime(taken / 1e3);
     state.PauseTiming();
+    timer.restart();
+    write_file_atomically(store.dir / "small.json", "[]");
+    small_file_ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     window.hide_comfort_bubble();
     while (window.animating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     state.ResumeTiming();
@@ -95,6 +113,8 @@ void BM_SubmitToBubbleDrawn(benchmark::State& state) {
   if (!ms.empty()) {
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["sync_median_ms"] = percentile(small_file_ms, 0.5);
+    state.counters["sync_p99_ms"] = percentile(small_file_ms, 0.99);
   }
 }
 BENCHMARK(BM_SubmitToBubbleDrawn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
@@ -124,11 +144,8 @@ BENCHMARK(BM_DatabaseComplaint)->Unit(benchmark::kMillisecond);
 
 void BM_BubbleDrawn(benchmark::State& state) {
   PetStateManager state_manager;
-  QWidget root(nullptr, Qt::FramelessWindowHint | Qt::Tool);
-  root.resize(PetWindow::CANVAS_WIDTH, PetWindow::CANVAS_HEIGHT);
-  PetWindow window(&root, state_manager);
-  root.show();
-  QApplication::processEvents();
+  Pet pet(state_manager);
+  PetWindow& window = *pet.window;
   for (auto _ : state) {
     window.show_comfort_bubble("抱抱你，今天辛苦了\n加班真的太折磨人了，你今天已经很拼了", 5000);
     window.comfort_window()->repaint();

@@ -16,9 +16,9 @@ std::optional<BubbleAnswer> choose_answer(Random& rng, bool is_crisis, std::size
   if (today_entries <= 1) {
     std::string text = get_first_complaint_greeting(rng);
     if (const std::string response = get_keyword_response(keywords, rng); !response.empty()) {
-      text += "\n" + response;
+      text.append("\n").append(response);
     } else if (grudge_delta >= COMFORT_RISE) {
-      text += "\n" + get_comfort_text(rng, grudge_delta, keywords);
+      text.append("\n").append(get_comfort_text(rng, grudge_delta, keywords));
     }
     return BubbleAnswer{std::move(text), FIRST_COMPLAINT_BUBBLE_MS};
   }
@@ -44,12 +44,20 @@ std::optional<BubbleAnswer> run_complaint_flow(const ComplaintParts& parts,
 
   parts.state_manager.update(grudge);
   const int level = parts.analyzer.get_level();
-  parts.mood_history.add_record(text, grudge, level, keywords);
-  parts.user_db.update_complaint(parts.user_id, text, grudge, level, keywords);
+  // The journal's file is written while the database commits: the two disk syncs overlap,
+  // and both are done before the flow goes on, also when the commit fails.
+  parts.mood_history.add_record_in_background(text, grudge, level, keywords);
+  try {
+    parts.user_db.update_complaint(parts.user_id, text, grudge, level, keywords);
+  } catch (...) {
+    parts.mood_history.wait_saved();
+    throw;
+  }
+  parts.mood_history.wait_saved();
 
   const double grudge_delta = grudge - old_grudge;
   const bool is_crisis = detect_crisis(text);
-  const std::size_t today_entries = parts.mood_history.get_today_records().size();
+  const std::size_t today_entries = parts.mood_history.get_today_record_count();
   return choose_answer(parts.rng, is_crisis, today_entries, grudge_delta, keywords);
 }
 

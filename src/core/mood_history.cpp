@@ -42,6 +42,19 @@ std::string trend_of(const std::vector<double>& grudges) {
   return "stable";
 }
 
+// A record as an element of the file's array: its own layout, every line indented one level.
+// JSON escapes line breaks inside strings, so every '\n' of the dump is a layout break.
+std::string element_text(const JournalRecord& record) {
+  const std::string own = format_journal(record);
+  std::string out = "  ";
+  out.reserve(own.size() + own.size() / 8);
+  for (const char c : own) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string format_journal(const nlohmann::ordered_json& records) {
@@ -69,7 +82,7 @@ void MoodHistory::_load() {
   auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
   if (parsed.is_discarded()) return _move_aside("is not JSON");
   if (!parsed.is_array()) return _move_aside("is not a list of records");
-  _records = std::move(parsed);
+  for (JournalRecord& record : parsed) _entries.push_back({std::move(record), {}});
 }
 
 // An unusable journal is kept for the user instead of being overwritten by the next save.
@@ -101,19 +114,8 @@ JournalRecord MoodHistory::_stamped() const {
   return record;
 }
 
-void MoodHistory::_append(JournalRecord record) {
-  _records.push_back(std::move(record));
-  if (_records.size() > JOURNAL_CAP) {
-    _records.erase(_records.begin(),
-                   _records.begin() + static_cast<std::ptrdiff_t>(_records.size() - JOURNAL_CAP));
-  }
-  _save();
-}
-
-void MoodHistory::_save() const { write_file_atomically(_path, format_journal(_records)); }
-
-void MoodHistory::add_record(const std::string& text, double grudge, int level,
-                             const std::vector<std::string>& keywords) {
+JournalRecord MoodHistory::_complaint(const std::string& text, double grudge, int level,
+                                      const std::vector<std::string>& keywords) const {
   JournalRecord record = _stamped();
   // Invalid UTF-8 is stored as U+FFFD, exactly as the file will hold it.
   record["text"] = utf8::sanitize(text);
@@ -122,22 +124,88 @@ void MoodHistory::add_record(const std::string& text, double grudge, int level,
   JournalRecord words = JournalRecord::array();
   for (const std::string& k : keywords) words.push_back(utf8::sanitize(k));
   record["keywords"] = std::move(words);
-  _append(std::move(record));
+  return record;
+}
+
+void MoodHistory::_append(JournalRecord record) {
+  _entries.push_back({std::move(record), {}});
+  while (_entries.size() > JOURNAL_CAP) _entries.pop_front();
+}
+
+std::string MoodHistory::_file_text() {
+  if (_entries.empty()) return "[]";
+  std::size_t size = 4;
+  for (Entry& e : _entries) {
+    if (e.text.empty()) e.text = element_text(e.record);
+    size += e.text.size() + 2;
+  }
+  std::string out;
+  out.reserve(size);
+  const char* separator = "[\n";
+  for (const Entry& e : _entries) {
+    out += separator;
+    out += e.text;
+    separator = ",\n";
+  }
+  out += "\n]";
+  return out;
+}
+
+// One write at a time, in the order of the changes: both saves wait for the one before.
+void MoodHistory::_save() {
+  wait_saved();
+  write_file_atomically(_path, _file_text());
+}
+
+void MoodHistory::_save_in_background() {
+  wait_saved();
+  std::string content = _file_text();
+  try {
+    // The thread owns everything it touches, so the journal may be read meanwhile.
+    _saving = std::async(std::launch::async, [path = _path, content]() {
+      write_file_atomically(path, content);
+    });
+  } catch (const std::system_error&) {
+    write_file_atomically(_path, content);  // no thread to be had: save as add_record does
+  }
+}
+
+void MoodHistory::add_record(const std::string& text, double grudge, int level,
+                             const std::vector<std::string>& keywords) {
+  _append(_complaint(text, grudge, level, keywords));
+  _save();
+}
+
+void MoodHistory::add_record_in_background(const std::string& text, double grudge, int level,
+                                           const std::vector<std::string>& keywords) {
+  _append(_complaint(text, grudge, level, keywords));
+  _save_in_background();
+}
+
+void MoodHistory::wait_saved() {
+  if (_saving.valid()) _saving.get();
 }
 
 void MoodHistory::record_reset() {
   JournalRecord record = _stamped();
   record["type"] = "reset";
   _append(std::move(record));
+  _save();
 }
 
 std::vector<JournalRecord> MoodHistory::get_today_records() const {
   const std::string today = iso_date(_clock->today());
   std::vector<JournalRecord> out;
-  for (const JournalRecord& r : _records) {
-    if (is_of_day(r, today)) out.push_back(r);
+  for (const Entry& e : _entries) {
+    if (is_of_day(e.record, today)) out.push_back(e.record);
   }
   return out;
+}
+
+std::size_t MoodHistory::get_today_record_count() const {
+  const std::string today = iso_date(_clock->today());
+  return static_cast<std::size_t>(std::count_if(
+      _entries.begin(), _entries.end(), [&](const Entry& e) { return is_of_day(e.record, today); }));
 }
 
 MoodSummary MoodHistory::get_today_mood_summary() const {
@@ -178,10 +246,7 @@ std::vector<std::string> MoodHistory::get_today_texts() const {
 
 void MoodHistory::clear_today(std::optional<Date> day) {
   const std::string date = iso_date(day.value_or(_clock->today()));
-  auto& items = _records.get_ref<nlohmann::ordered_json::array_t&>();
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [&](const JournalRecord& r) { return is_of_day(r, date); }),
-              items.end());
+  std::erase_if(_entries, [&](const Entry& e) { return is_of_day(e.record, date); });
   _save();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A small JSON journal of complaints and resets, and the current day's figures from it.
 
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,9 +31,17 @@ class MoodHistory {
 
   void add_record(const std::string& text, double grudge, int level,
                   const std::vector<std::string>& keywords);
+  // As add_record, but the file is written on another thread so that the caller can overlap
+  // it with work of its own; wait_saved() returns once it is on disk. The next change and
+  // the destruction of the journal wait for it as well.
+  void add_record_in_background(const std::string& text, double grudge, int level,
+                                const std::vector<std::string>& keywords);
+  void wait_saved();
   void record_reset();
 
   std::vector<JournalRecord> get_today_records() const;
+  // get_today_records().size() without copying the records.
+  std::size_t get_today_record_count() const;
   MoodSummary get_today_mood_summary() const;
   std::vector<std::string> get_today_texts() const;
   // Removes every record of the day (today when not given), of both kinds.
@@ -42,13 +52,28 @@ class MoodHistory {
   void _load();
   void _move_aside(const std::string& why) const;
   JournalRecord _stamped() const;
+  JournalRecord _complaint(const std::string& text, double grudge, int level,
+                           const std::vector<std::string>& keywords) const;
   void _append(JournalRecord record);
+  // The whole file's content, formatting only the records not formatted before.
+  std::string _file_text();
   // Failures are ignored: memory keeps the change and the next save carries it.
-  void _save() const;
+  void _save();
+  void _save_in_background();
+
+  // A record with its lines in the file (empty until first saved): a save of the full
+  // journal then formats one new record instead of all 500.
+  struct Entry {
+    JournalRecord record;
+    std::string text;
+  };
 
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;
-  nlohmann::ordered_json _records = nlohmann::ordered_json::array();
+  std::deque<Entry> _entries;
+  // The write started by add_record_in_background; the future of std::async waits for it
+  // when destroyed.
+  std::future<void> _saving;
 };
 
 // The journal file's text: 2-space indent, non-ASCII written as itself, "[]" when empty.

@@ -87,6 +87,7 @@ TEST_F(ComplaintFlowTest, OnlyARiseIsScaledAndTheScaledGrudgeReachesEveryPart) {
     EXPECT_DOUBLE_EQ(analyzer.grudge(), c.expected);
     EXPECT_DOUBLE_EQ(state_manager.state().raw_grudge, c.expected);
     const JournalRecord journal = mood_history.get_today_records().back();
+    EXPECT_EQ(MoodHistory("mood_history.json", clock).get_today_records().back(), journal);
     EXPECT_DOUBLE_EQ(journal["grudge"].get<double>(), c.expected);
     EXPECT_EQ(journal["level"].get<int>(), level_for_grudge(c.expected));
     const Record stored = user_db.get_today_complaints(user_id).back();
@@ -184,6 +185,10 @@ TEST_F(ComplaintFlowTest, AFailedStoreStopsTheFlowAfterTheJournal) {
   EXPECT_EQ(state_manager.state().level, 20);
   ASSERT_EQ(mood_history.get_today_records().size(), 1u);
   EXPECT_EQ(mood_history.get_today_records()[0]["text"], RISE_BY_ANGER);
+  // ... on disk too, when the failure reaches the dialog.
+  const auto on_disk = MoodHistory("mood_history.json", clock).get_today_records();
+  ASSERT_EQ(on_disk.size(), 1u);
+  EXPECT_EQ(on_disk[0]["text"], RISE_BY_ANGER);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ std::string python_rewrite(const std::filesystem::path& file) {
 
 std::vector<std::string> texts_of(const std::vector<JournalRecord>& records) {
   std::vector<std::string> out;
-  for (const auto& r : records) out.push_back(r.value("text", r.value("type", "?")));
+  for (const auto& r : records) {
+    out.push_back(r.is_object() ? r.value("text", r.value("type", "?")) : "?");
+  }
   return out;
 }
 
@@ -162,6 +164,7 @@ TEST_F(MoodHistoryTest, TodayCountsBothKindsAndIgnoresOtherDays) {
   EXPECT_EQ(journal->get_today_reset_count(), 2);
   EXPECT_THAT(texts_of(journal->get_today_records()),
               ElementsAre("reset", "一", "", "reset", "三"));
+  EXPECT_EQ(journal->get_today_record_count(), 5u);
   EXPECT_THAT(journal->get_today_texts(), ElementsAre("一", "三"));
 }
 
@@ -230,10 +233,63 @@ TEST_F(MoodHistoryTest, LenientRecordsAreReadAndKept) {
   EXPECT_THAT(s.keywords, ElementsAre("累"));
   EXPECT_TRUE(journal->get_today_texts().empty());
   EXPECT_EQ(journal->get_today_reset_count(), 0);
+  EXPECT_EQ(journal->get_today_record_count(), 3u);
   journal->record_reset();
   const auto saved = JournalRecord::parse(read_bytes(file()));
   EXPECT_EQ(saved.size(), 6u);
   EXPECT_EQ(saved[0], 42);
+}
+
+// A save formats only the records it has not formatted before; whatever the history of the
+// journal, the file must be exactly the whole journal in the file format.
+TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
+  write_bytes(file(), R"([42, [], {}, {"date": "2024-05-01", "nested": {"a": [1, {"b": []}]}},
+    {"date": "2024-04-30", "text": "line\nbreak"}])");
+  auto journal = open();
+  std::vector<std::string> expected_texts = {"?", "?", "?", "?", "line\nbreak"};
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const std::string bytes = read_bytes(file());
+    const auto saved = JournalRecord::parse(bytes);
+    EXPECT_EQ(bytes, format_journal(saved));
+    EXPECT_EQ(texts_of(std::vector<JournalRecord>(saved.begin(), saved.end())), expected_texts);
+  };
+  journal->add_record("一\n二", 10, 10, {"加班"});
+  expected_texts.push_back("一\n二");
+  check("an append to a loaded file");
+  journal->record_reset();
+  expected_texts.push_back("reset");
+  check("a reset");
+  journal->clear_today(Date{2024, 4, 30});
+  expected_texts.erase(expected_texts.begin() + 4);
+  check("a clear of another day");
+  for (int i = 0; i < 500; ++i) journal->add_record(std::to_string(i), 20, 20, {});
+  expected_texts.clear();
+  for (int i = 0; i < 500; ++i) expected_texts.push_back(std::to_string(i));
+  check("the cap");
+  journal->clear_today();
+  EXPECT_EQ(read_bytes(file()), "[]");
+}
+
+TEST_F(MoodHistoryTest, ABackgroundSaveIsOnDiskOnceWaitedForAndBeforeAnyLaterWrite) {
+  auto journal = open();
+  journal->add_record_in_background("first", 10, 10, {"烦"});
+  EXPECT_EQ(journal->get_today_record_count(), 1u);  // in memory at once
+  journal->wait_saved();
+  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("first"));
+
+  // A change right after a background save: the file ends with both, in order.
+  journal->add_record_in_background("second", 20, 20, {});
+  journal->record_reset();
+  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("first", "second", "reset"));
+
+  // The journal's end waits for a write still running.
+  journal->add_record_in_background("last", 30, 30, {});
+  journal.reset();
+  EXPECT_THAT(texts_of(open()->get_today_records()),
+              ElementsAre("first", "second", "reset", "last"));
+  EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
+  EXPECT_EQ(read_bytes(file()), python_rewrite(file()));
 }
 
 TEST_F(MoodHistoryTest, UnusableFileIsMovedAsideNotOverwritten) {
