@@ -30,25 +30,32 @@ bool PetPictureCache::contains(const std::filesystem::path& path, int size) cons
   return _scaled.count(key(path, size)) != 0;
 }
 
-const PetPictureCache::Source& PetPictureCache::source(const std::filesystem::path& path) {
+PetPictureCache::Source& PetPictureCache::source(const std::filesystem::path& path) {
   auto it = _sources.find(path);
   if (it == _sources.end() || it->second.image.isNull()) {
-    QImage image =
-        QImage(QString::fromStdString(path_to_utf8(path))).convertToFormat(QImage::Format_RGBA8888);
-    // Largest displayed picture: 150 wide or (size 110 + pulse 15) + 20 high.
-    constexpr double WORK_WIDTH = 2.0 * (PET_CANVAS_SIZE - 10);
-    constexpr double WORK_HEIGHT = 2.0 * (GRUDGE_LEVELS.back().size + 15 + 20);
-    const double factor =
-        image.isNull() ? 1.0
-                       : std::min({1.0, WORK_WIDTH / image.width(), WORK_HEIGHT / image.height()});
+    QImage image(QString::fromStdString(path_to_utf8(path)));
+    // The scaler works in premultiplied alpha: one conversion here instead of one per size.
+    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
     const QSize original = image.size();
-    if (factor < 1.0) {
-      image = lanczos3_resize(image, std::max(1, int(std::lround(image.width() * factor))),
-                              std::max(1, int(std::lround(image.height() * factor))));
-    }
     it = _sources.insert_or_assign(path, Source{std::move(image), original}).first;
   }
   return it->second;
+}
+
+void PetPictureCache::preload(const std::filesystem::path& path) {
+  Source& src = source(path);
+  if (src.reduced || src.image.isNull()) return;
+  // Largest displayed picture: 150 wide or (size 110 + pulse 15) + 20 high.
+  constexpr double WORK_WIDTH = 2.0 * (PET_CANVAS_SIZE - 10);
+  constexpr double WORK_HEIGHT = 2.0 * (GRUDGE_LEVELS.back().size + 15 + 20);
+  const double factor =
+      std::min({1.0, WORK_WIDTH / src.image.width(), WORK_HEIGHT / src.image.height()});
+  if (factor < 1.0) {
+    src.image =
+        lanczos3_resize(src.image, std::max(1, int(std::lround(src.image.width() * factor))),
+                        std::max(1, int(std::lround(src.image.height() * factor))));
+  }
+  src.reduced = true;
 }
 
 const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size) {
