@@ -61,6 +61,8 @@ class VexlingApp : public QObject {
   // pixels the pet window draws.
   void _schedule_window_shape();
   void _update_window_shape();
+  // Start-up work that nothing in the first paint needs.
+  void _after_first_paint();
   void _request_quit();
   [[noreturn]] void _quit_app();
   [[noreturn]] static void _end_process();
@@ -109,6 +111,7 @@ class VexlingApp : public QObject {
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
   bool _exit_after_first_paint = false;
+  bool _first_paint_seen = false;
 
   std::unique_ptr<QWidget> _root;
   std::unique_ptr<EmotionAnalyzer> _analyzer;

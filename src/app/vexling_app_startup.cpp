@@ -36,7 +36,8 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _user_id = _user_db->get_or_create_user();
   _last_date = _clock->today();
 
-  _attach_mysql_mirror();
+  // The mirror's connection waits until the pet is on the screen (_after_first_paint); the
+  // hand-over copies the whole user row, so the writes made until then reach it too.
   _setup_cloud_sync();
 
   // No window listens yet: a carried-over level is set silently and drawn at once.
@@ -96,12 +97,16 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
     _request_quit();
     return true;
   }
-  if (_exit_after_first_paint && event->type() == QEvent::Paint &&
+  if (!_first_paint_seen && event->type() == QEvent::Paint &&
       watched == _pet_window->get_canvas()->viewport()) {
-    _exit_after_first_paint = false;
-    _request_quit();
+    _first_paint_seen = true;
+    // The start-up probe ends at the first paint, before what may wait for it.
+    if (_exit_after_first_paint) _request_quit();
+    QMetaObject::invokeMethod(this, &VexlingApp::_after_first_paint, Qt::QueuedConnection);
   }
   return QObject::eventFilter(watched, event);
 }
+
+void VexlingApp::_after_first_paint() { _attach_mysql_mirror(); }
 
 }  // namespace vexling

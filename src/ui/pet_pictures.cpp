@@ -1,5 +1,6 @@
 #include "ui/pet_pictures.h"
 
+#include <QImageReader>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -30,21 +31,22 @@ bool PetPictureCache::contains(const std::filesystem::path& path, int size) cons
   return _scaled.count(key(path, size)) != 0;
 }
 
-PetPictureCache::Source& PetPictureCache::source(const std::filesystem::path& path) {
-  auto it = _sources.find(path);
-  if (it == _sources.end() || it->second.image.isNull()) {
-    QImage image(QString::fromStdString(path_to_utf8(path)));
-    // The scaler works in premultiplied alpha: one conversion here instead of one per size.
-    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
-    const QSize original = image.size();
-    it = _sources.insert_or_assign(path, Source{std::move(image), original}).first;
-  }
-  return it->second;
+PetPictureCache::Source PetPictureCache::decode(const std::filesystem::path& path) {
+  // The pictures are PNG files: naming the format keeps the reader from loading every image
+  // plugin to guess it.
+  QImageReader reader(QString::fromStdString(path_to_utf8(path)), "png");
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  // The scaler works in premultiplied alpha: one conversion here instead of one per size.
+  image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+  const QSize original = image.size();
+  return {std::move(image), original};
 }
 
 void PetPictureCache::preload(const std::filesystem::path& path) {
-  Source& src = source(path);
-  if (src.reduced || src.image.isNull()) return;
+  if (_sources.count(path) != 0) return;
+  Source src = decode(path);
+  if (src.image.isNull()) return;
   // Largest displayed picture: 150 wide or (size 110 + pulse 15) + 20 high.
   constexpr double WORK_WIDTH = 2.0 * (PET_CANVAS_SIZE - 10);
   constexpr double WORK_HEIGHT = 2.0 * (GRUDGE_LEVELS.back().size + 15 + 20);
@@ -55,7 +57,7 @@ void PetPictureCache::preload(const std::filesystem::path& path) {
         lanczos3_resize(src.image, std::max(1, int(std::lround(src.image.width() * factor))),
                         std::max(1, int(std::lround(src.image.height() * factor))));
   }
-  src.reduced = true;
+  _sources.emplace(path, std::move(src));
 }
 
 const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size) {
@@ -64,7 +66,10 @@ const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size)
   if (it == _scaled.end()) {
     std::optional<QPixmap> picture;
     try {
-      const Source& src = source(path);
+      // Before its preload the file is scaled in one step and not kept: the first picture
+      // is wanted before anything is on the screen.
+      const auto reduced = _sources.find(path);
+      const Source src = reduced != _sources.end() ? reduced->second : decode(path);
       if (!src.image.isNull()) {
         const QSize target = target_size(src.original, size);
         picture = QPixmap::fromImage(lanczos3_resize(src.image, target.width(), target.height()));

@@ -31,14 +31,12 @@ class PetPictureCache {
   struct Source {
     QImage image;    // premultiplied RGBA
     QSize original;  // the file's own size, which the displayed size is computed from
-    bool reduced = false;
   };
-  Source& source(const std::filesystem::path& path);
+  static Source decode(const std::filesystem::path& path);
 
   std::map<std::string, std::optional<QPixmap>> _scaled;
-  // Decoded files. A first draw scales the file in one step; the preload then reduces it to
-  // twice the largest displayed size, so each further size costs one small scale and no
-  // file access.
+  // Preloaded files, reduced to twice the largest displayed size, so each further size costs
+  // one small scale and no file access.
   std::map<std::filesystem::path, Source> _sources;
 };
 
