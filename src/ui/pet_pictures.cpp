@@ -37,8 +37,6 @@ PetPictureCache::Source PetPictureCache::decode(const std::filesystem::path& pat
   QImageReader reader(QString::fromStdString(path_to_utf8(path)), "png");
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
-  // The scaler works in premultiplied alpha: one conversion here instead of one per size.
-  image.convertTo(QImage::Format_RGBA8888_Premultiplied);
   const QSize original = image.size();
   return {std::move(image), original};
 }

@@ -29,7 +29,7 @@ class PetPictureCache {
 
  private:
   struct Source {
-    QImage image;    // premultiplied RGBA
+    QImage image;
     QSize original;  // the file's own size, which the displayed size is computed from
   };
   static Source decode(const std::filesystem::path& path);
