@@ -61,7 +61,8 @@ class VexlingApp : public QObject {
   // pixels the pet window draws.
   void _schedule_window_shape();
   void _update_window_shape();
-  // Start-up work that nothing in the first paint needs.
+  // Start-up work that nothing in the first paint needs: the mirror's connection, the
+  // hotkey's listener and the tray icon. Runs once.
   void _after_first_paint();
   void _request_quit();
   [[noreturn]] void _quit_app();
@@ -112,6 +113,7 @@ class VexlingApp : public QObject {
   bool _shape_pending = false;
   bool _exit_after_first_paint = false;
   bool _first_paint_seen = false;
+  bool _after_first_paint_done = false;
 
   std::unique_ptr<QWidget> _root;
   std::unique_ptr<EmotionAnalyzer> _analyzer;

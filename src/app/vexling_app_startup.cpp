@@ -13,6 +13,12 @@
 #include "ui/screenshot_dialog.h"
 
 namespace vexling {
+namespace {
+
+// How long what waits for the first paint waits at most.
+constexpr int FIRST_PAINT_WAIT_MS = 1000;
+
+}  // namespace
 
 VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Random> rng)
     : _clock(std::move(clock)), _rng(std::move(rng)), _desktop(platform::make_desktop()) {
@@ -64,18 +70,19 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _screenshot_dialog = std::make_unique<ScreenshotDialog>(_root.get());
   _detail_dialog = std::make_unique<GrudgeDetailDialog>(_root.get());
 
+  // The hotkey's listener starts right after the first paint, as does the tray icon.
   _current_hotkey = _user_db->get_user().text("hotkey", "f1");
-  _setup_hotkey(_current_hotkey);
 
   _screenshot->set_save_dir(_user_db->get_user().text("screenshot_dir", ""));
 
-  _setup_tray();
   // The questionnaire waits until the pet is on the screen; the greeting comes after it.
   QTimer::singleShot(500, this, &VexlingApp::_check_onboarding);
   QTimer::singleShot(2000, this, [this] { _check_holiday_greeting(); });
 
   // The date was just remembered: this only schedules the next check.
   _check_date_change();
+  // A window that is never painted (placed off every screen) must not hold them back.
+  QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &VexlingApp::_after_first_paint);
 }
 
 VexlingApp::~VexlingApp() = default;
@@ -107,6 +114,12 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void VexlingApp::_after_first_paint() { _attach_mysql_mirror(); }
+void VexlingApp::_after_first_paint() {
+  if (_after_first_paint_done) return;
+  _after_first_paint_done = true;
+  _attach_mysql_mirror();
+  _setup_hotkey(_current_hotkey);
+  _setup_tray();
+}
 
 }  // namespace vexling
