@@ -43,7 +43,8 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _last_date = _clock->today();
 
   // The mirror's connection waits until the pet is on the screen (_after_first_paint); the
-  // hand-over copies the whole user row, so the writes made until then reach it too.
+  // hand-over copies the whole user row, so the writes made until then reach it too. So do
+  // the network monitor and the first sync.
   _setup_cloud_sync();
 
   // No window listens yet: a carried-over level is set silently and drawn at once.
@@ -51,8 +52,6 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   if (_analyzer->grudge() > 0) _state_manager->update(_analyzer->grudge());
 
   _user_db->update_daily_active(_user_id);
-
-  _start_first_sync();
 
   _pet_window = std::make_unique<PetWindow>(
       _root.get(), *_state_manager,
@@ -118,6 +117,7 @@ void VexlingApp::_after_first_paint() {
   if (_after_first_paint_done) return;
   _after_first_paint_done = true;
   _attach_mysql_mirror();
+  _start_cloud_sync();
   _setup_hotkey(_current_hotkey);
   _setup_tray();
 }
