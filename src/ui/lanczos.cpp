@@ -66,10 +66,12 @@ QImage readable(const QImage& source) {
              : source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
-// One line of the source as premultiplied RGBA floats.
-void read_line(const QImage& src, int y, std::vector<float>& out) {
+// One line of the source as premultiplied RGBA floats; false, leaving out as it was, for a
+// fully transparent line, which scales to zeros.
+bool read_line(const QImage& src, int y, std::vector<float>& out) {
   if (src.format() == QImage::Format_ARGB32) {
     const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    if (std::none_of(line, line + src.width(), [](QRgb p) { return qAlpha(p) != 0; })) return false;
     for (int x = 0; x < src.width(); ++x) {
       const QRgb p = qPremultiply(line[x]);
       float* px = &out[std::size_t(x) * CHANNELS];
@@ -80,8 +82,11 @@ void read_line(const QImage& src, int y, std::vector<float>& out) {
     }
   } else {
     const uchar* line = src.constScanLine(y);
+    // Premultiplied: a transparent pixel is all zeros.
+    if (std::all_of(line, line + out.size(), [](uchar v) { return v == 0; })) return false;
     std::copy(line, line + out.size(), out.begin());
   }
+  return true;
 }
 
 unsigned char to_byte(float v) {
@@ -104,10 +109,8 @@ QImage lanczos3_resize(const QImage& source, int width, int height) {
   std::vector<float> rows(std::size_t(sh) * width * CHANNELS);
   std::vector<float> line_in(std::size_t(sw) * CHANNELS);
   for (int y = 0; y < sh; ++y) {
-    read_line(src, y, line_in);
-    // A fully transparent line scales to zeros, which the buffer holds already; the pet
-    // pictures have many of them.
-    if (std::all_of(line_in.begin(), line_in.end(), [](float v) { return v == 0.0f; })) continue;
+    // A transparent line's zeros are in the buffer already; the pet pictures have many.
+    if (!read_line(src, y, line_in)) continue;
     float* out = &rows[std::size_t(y) * width * CHANNELS];
     for (int x = 0; x < width; ++x) {
       const float* w = &hor.weights[std::size_t(x) * hor.stride];
