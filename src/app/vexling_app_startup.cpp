@@ -80,7 +80,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
   // The date was just remembered: this only schedules the next check.
   _check_date_change();
-  // A window that is never painted (placed off every screen) must not hold them back.
+  // A window the window system never asks to paint must not hold them back.
   QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &VexlingApp::_after_first_paint);
 }
 
