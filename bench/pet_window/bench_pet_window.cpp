@@ -12,6 +12,7 @@
 
 #include "core/pet_state.h"
 #include "ui/lanczos.h"
+#include "ui/pet_pictures.h"
 #include "ui/pet_window.h"
 #include "util/paths.h"
 
@@ -50,6 +51,16 @@ void BM_Lanczos3ScaleFromWorkingCopy(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(lanczos3_resize(source, 105, 105));
 }
 BENCHMARK(BM_Lanczos3ScaleFromWorkingCopy)->Unit(benchmark::kMillisecond);
+
+// The first draw of a start-up: the file decoded and scaled to the level-0 size in one step.
+void BM_FirstPictureFromTheFile(benchmark::State& state) {
+  const auto path = pictures() / path_from_utf8("BgSub_0%.png");
+  for (auto _ : state) {
+    PetPictureCache cache;
+    benchmark::DoNotOptimize(cache.get(path, GRUDGE_LEVELS.front().size));
+  }
+}
+BENCHMARK(BM_FirstPictureFromTheFile)->Unit(benchmark::kMillisecond);
 
 // One level change from 0 to 100 in a fresh window (no scaled size cached yet): the latest frame
 // against its due time, and the slowest single draw.

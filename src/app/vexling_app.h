@@ -61,6 +61,9 @@ class VexlingApp : public QObject {
   // pixels the pet window draws.
   void _schedule_window_shape();
   void _update_window_shape();
+  // Start-up work that nothing in the first paint needs: the mirror's connection, the cloud
+  // sync's start, the hotkey's listener and the tray icon. Runs once.
+  void _after_first_paint();
   void _request_quit();
   [[noreturn]] void _quit_app();
   [[noreturn]] static void _end_process();
@@ -97,7 +100,8 @@ class VexlingApp : public QObject {
   // Remote copies: the MySQL mirror and the cloud queue. All of them stay silent on failure.
   void _attach_mysql_mirror();
   void _setup_cloud_sync();
-  void _start_first_sync();
+  // The network monitor, the kept session and the forced sync when the network answers.
+  void _start_cloud_sync();
   void _push_complaint(const std::string& text, double grudge,
                        const std::vector<std::string>& keywords);
   void _push_user_counter(const char* key);
@@ -109,6 +113,8 @@ class VexlingApp : public QObject {
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
   bool _exit_after_first_paint = false;
+  bool _first_paint_seen = false;
+  bool _after_first_paint_done = false;
 
   std::unique_ptr<QWidget> _root;
   std::unique_ptr<EmotionAnalyzer> _analyzer;

@@ -31,6 +31,11 @@ void VexlingApp::_setup_cloud_sync() {
   _cloud_client = get_cloud_client();
   _sync_engine = get_sync_engine();
   _sync_engine->set_cloud_client(_cloud_client);
+}
+
+void VexlingApp::_start_cloud_sync() {
+  // The network probe brings up the TLS library, a slow and large start: it waits until
+  // the pet is on the screen. Pushes are queued whether or not the monitor runs.
   _sync_engine->enable();
 
   // A session kept from an earlier sign-in lets the queue send on behalf of that user.
@@ -41,10 +46,8 @@ void VexlingApp::_setup_cloud_sync() {
   const auto user = auth->get_current_user();
   const auto token = auth->get_session_token();
   if (user && token) _cloud_client->set_session(*user, *token);
-}
 
-void VexlingApp::_start_first_sync() {
-  // The probe may hang up to its time-out: off the GUI thread, so the pet appears at once.
+  // The probe may hang up to its time-out: off the GUI thread, so the pet stays responsive.
   std::thread([engine = _sync_engine] {
     if (check_network()) engine->force_sync_now();
   }).detach();

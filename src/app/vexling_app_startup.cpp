@@ -13,6 +13,12 @@
 #include "ui/screenshot_dialog.h"
 
 namespace vexling {
+namespace {
+
+// How long what waits for the first paint waits at most.
+constexpr int FIRST_PAINT_WAIT_MS = 1000;
+
+}  // namespace
 
 VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Random> rng)
     : _clock(std::move(clock)), _rng(std::move(rng)), _desktop(platform::make_desktop()) {
@@ -36,7 +42,9 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _user_id = _user_db->get_or_create_user();
   _last_date = _clock->today();
 
-  _attach_mysql_mirror();
+  // The mirror's connection waits until the pet is on the screen (_after_first_paint); the
+  // hand-over copies the whole user row, so the writes made until then reach it too. So do
+  // the network monitor and the first sync.
   _setup_cloud_sync();
 
   // No window listens yet: a carried-over level is set silently and drawn at once.
@@ -44,8 +52,6 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   if (_analyzer->grudge() > 0) _state_manager->update(_analyzer->grudge());
 
   _user_db->update_daily_active(_user_id);
-
-  _start_first_sync();
 
   _pet_window = std::make_unique<PetWindow>(
       _root.get(), *_state_manager,
@@ -63,18 +69,19 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _screenshot_dialog = std::make_unique<ScreenshotDialog>(_root.get());
   _detail_dialog = std::make_unique<GrudgeDetailDialog>(_root.get());
 
+  // The hotkey's listener starts right after the first paint, as does the tray icon.
   _current_hotkey = _user_db->get_user().text("hotkey", "f1");
-  _setup_hotkey(_current_hotkey);
 
   _screenshot->set_save_dir(_user_db->get_user().text("screenshot_dir", ""));
 
-  _setup_tray();
   // The questionnaire waits until the pet is on the screen; the greeting comes after it.
   QTimer::singleShot(500, this, &VexlingApp::_check_onboarding);
   QTimer::singleShot(2000, this, [this] { _check_holiday_greeting(); });
 
   // The date was just remembered: this only schedules the next check.
   _check_date_change();
+  // A window the window system never asks to paint must not hold them back.
+  QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &VexlingApp::_after_first_paint);
 }
 
 VexlingApp::~VexlingApp() = default;
@@ -96,12 +103,23 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
     _request_quit();
     return true;
   }
-  if (_exit_after_first_paint && event->type() == QEvent::Paint &&
+  if (!_first_paint_seen && event->type() == QEvent::Paint &&
       watched == _pet_window->get_canvas()->viewport()) {
-    _exit_after_first_paint = false;
-    _request_quit();
+    _first_paint_seen = true;
+    // The start-up probe ends at the first paint, before what may wait for it.
+    if (_exit_after_first_paint) _request_quit();
+    QMetaObject::invokeMethod(this, &VexlingApp::_after_first_paint, Qt::QueuedConnection);
   }
   return QObject::eventFilter(watched, event);
+}
+
+void VexlingApp::_after_first_paint() {
+  if (_after_first_paint_done) return;
+  _after_first_paint_done = true;
+  _attach_mysql_mirror();
+  _start_cloud_sync();
+  _setup_hotkey(_current_hotkey);
+  _setup_tray();
 }
 
 }  // namespace vexling

@@ -1,5 +1,6 @@
 #include "ui/lanczos.h"
 
+#include <QRgb>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -57,6 +58,37 @@ AxisWeights axis_weights(int source_len, int target_len) {
   return axis;
 }
 
+// The source as read by the horizontal pass: ARGB32, what PNG files decode to, is premultiplied
+// line by line as it is read, which spares a conversion of the whole image.
+QImage readable(const QImage& source) {
+  return source.format() == QImage::Format_ARGB32
+             ? source
+             : source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+// One line of the source as premultiplied RGBA floats; false, leaving out as it was, for a
+// fully transparent line, which scales to zeros.
+bool read_line(const QImage& src, int y, std::vector<float>& out) {
+  if (src.format() == QImage::Format_ARGB32) {
+    const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    if (std::none_of(line, line + src.width(), [](QRgb p) { return qAlpha(p) != 0; })) return false;
+    for (int x = 0; x < src.width(); ++x) {
+      const QRgb p = qPremultiply(line[x]);
+      float* px = &out[std::size_t(x) * CHANNELS];
+      px[0] = float(qRed(p));
+      px[1] = float(qGreen(p));
+      px[2] = float(qBlue(p));
+      px[3] = float(qAlpha(p));
+    }
+  } else {
+    const uchar* line = src.constScanLine(y);
+    // Premultiplied: a transparent pixel is all zeros.
+    if (std::all_of(line, line + out.size(), [](uchar v) { return v == 0; })) return false;
+    std::copy(line, line + out.size(), out.begin());
+  }
+  return true;
+}
+
 unsigned char to_byte(float v) {
   return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -67,7 +99,7 @@ QImage lanczos3_resize(const QImage& source, int width, int height) {
   if (source.isNull() || width < 1 || height < 1) {
     throw std::invalid_argument("lanczos3_resize: null image or empty target size");
   }
-  const QImage src = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const QImage src = readable(source);
   const int sw = src.width();
   const int sh = src.height();
   const AxisWeights hor = axis_weights(sw, width);
@@ -77,8 +109,8 @@ QImage lanczos3_resize(const QImage& source, int width, int height) {
   std::vector<float> rows(std::size_t(sh) * width * CHANNELS);
   std::vector<float> line_in(std::size_t(sw) * CHANNELS);
   for (int y = 0; y < sh; ++y) {
-    const uchar* line = src.constScanLine(y);
-    std::copy(line, line + line_in.size(), line_in.begin());
+    // A transparent line's zeros are in the buffer already; the pet pictures have many.
+    if (!read_line(src, y, line_in)) continue;
     float* out = &rows[std::size_t(y) * width * CHANNELS];
     for (int x = 0; x < width; ++x) {
       const float* w = &hor.weights[std::size_t(x) * hor.stride];

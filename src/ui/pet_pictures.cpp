@@ -1,5 +1,6 @@
 #include "ui/pet_pictures.h"
 
+#include <QImageReader>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -30,25 +31,31 @@ bool PetPictureCache::contains(const std::filesystem::path& path, int size) cons
   return _scaled.count(key(path, size)) != 0;
 }
 
-const PetPictureCache::Source& PetPictureCache::source(const std::filesystem::path& path) {
-  auto it = _sources.find(path);
-  if (it == _sources.end() || it->second.image.isNull()) {
-    QImage image =
-        QImage(QString::fromStdString(path_to_utf8(path))).convertToFormat(QImage::Format_RGBA8888);
-    // Largest displayed picture: 150 wide or (size 110 + pulse 15) + 20 high.
-    constexpr double WORK_WIDTH = 2.0 * (PET_CANVAS_SIZE - 10);
-    constexpr double WORK_HEIGHT = 2.0 * (GRUDGE_LEVELS.back().size + 15 + 20);
-    const double factor =
-        image.isNull() ? 1.0
-                       : std::min({1.0, WORK_WIDTH / image.width(), WORK_HEIGHT / image.height()});
-    const QSize original = image.size();
-    if (factor < 1.0) {
-      image = lanczos3_resize(image, std::max(1, int(std::lround(image.width() * factor))),
-                              std::max(1, int(std::lround(image.height() * factor))));
-    }
-    it = _sources.insert_or_assign(path, Source{std::move(image), original}).first;
+PetPictureCache::Source PetPictureCache::decode(const std::filesystem::path& path) {
+  // The pictures are PNG files: naming the format keeps the reader from loading every image
+  // plugin to guess it.
+  QImageReader reader(QString::fromStdString(path_to_utf8(path)), "png");
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  const QSize original = image.size();
+  return {std::move(image), original};
+}
+
+void PetPictureCache::preload(const std::filesystem::path& path) {
+  if (_sources.count(path) != 0) return;
+  Source src = decode(path);
+  if (src.image.isNull()) return;
+  // Largest displayed picture: 150 wide or (size 110 + pulse 15) + 20 high.
+  constexpr double WORK_WIDTH = 2.0 * (PET_CANVAS_SIZE - 10);
+  constexpr double WORK_HEIGHT = 2.0 * (GRUDGE_LEVELS.back().size + 15 + 20);
+  const double factor =
+      std::min({1.0, WORK_WIDTH / src.image.width(), WORK_HEIGHT / src.image.height()});
+  if (factor < 1.0) {
+    src.image =
+        lanczos3_resize(src.image, std::max(1, int(std::lround(src.image.width() * factor))),
+                        std::max(1, int(std::lround(src.image.height() * factor))));
   }
-  return it->second;
+  _sources.emplace(path, std::move(src));
 }
 
 const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size) {
@@ -57,7 +64,10 @@ const QPixmap* PetPictureCache::get(const std::filesystem::path& path, int size)
   if (it == _scaled.end()) {
     std::optional<QPixmap> picture;
     try {
-      const Source& src = source(path);
+      // Before its preload the file is scaled in one step and not kept: the first picture
+      // is wanted before anything is on the screen.
+      const auto reduced = _sources.find(path);
+      const Source src = reduced != _sources.end() ? reduced->second : decode(path);
       if (!src.image.isNull()) {
         const QSize target = target_size(src.original, size);
         picture = QPixmap::fromImage(lanczos3_resize(src.image, target.width(), target.height()));

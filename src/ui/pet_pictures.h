@@ -22,9 +22,9 @@ class PetPictureCache {
   // scaled; a failure is remembered per path and size and not retried.
   const QPixmap* get(const std::filesystem::path& path, int size);
   bool contains(const std::filesystem::path& path, int size) const;
-  // Decodes the file ahead of its first draw (idle time), so that a first transition to
-  // its level costs one small scale per frame.
-  void preload(const std::filesystem::path& path) { source(path); }
+  // Decodes the file and reduces it to its working copy ahead of its first draw (idle time),
+  // so that a first transition to its level costs one small scale per frame.
+  void preload(const std::filesystem::path& path);
   std::size_t size() const { return _scaled.size(); }
 
  private:
@@ -32,10 +32,10 @@ class PetPictureCache {
     QImage image;
     QSize original;  // the file's own size, which the displayed size is computed from
   };
-  const Source& source(const std::filesystem::path& path);
+  static Source decode(const std::filesystem::path& path);
 
   std::map<std::string, std::optional<QPixmap>> _scaled;
-  // Decoded files, reduced to twice the largest displayed size, so each further size costs
+  // Preloaded files, reduced to twice the largest displayed size, so each further size costs
   // one small scale and no file access.
   std::map<std::filesystem::path, Source> _sources;
 };

@@ -50,9 +50,6 @@ PetWindow::PetWindow(QWidget* parent, PetStateManager& state_manager, Callbacks 
 
   const PetState& state = _state_manager.state();
   _draw_pet(state.color, state.size, state.level);
-  _build_speech_bubble();
-  _build_icon_bar();
-  _build_grudge_text(state.level);
   _hide_hover_elements();
 
   for (const QString& tag : {PET, PET_GLOW, PET_IMAGE}) {
@@ -61,13 +58,16 @@ PetWindow::PetWindow(QWidget* parent, PetStateManager& state_manager, Callbacks 
     _canvas->bind(tag, Canvas::Event::RightPress, [this](QPointF) { _show_context_menu(); });
   }
   _bind_hover();
-  // The hit areas were created before the grudge text; keep them above everything.
-  _ensure_icon_bar_on_top();
 
   _state_manager.set_callbacks([this](const PetState& s) { _on_state_change(s); },
                                [this](int from, int to) { _on_level_change(from, to); });
-  // The other levels' pictures are decoded once the pet is on screen, in idle turns.
-  _canvas->on_first_paint([this] { _preload_pictures(0); });
+  // The first paint shows the pet alone. Then the hover elements are built (their fonts
+  // take longer to load than the rest of the window) and the other levels' pictures are
+  // decoded in idle turns.
+  _canvas->on_first_paint([this] {
+    _build_hover_elements();
+    _preload_pictures(0);
+  });
 }
 
 void PetWindow::_preload_pictures(int level) {

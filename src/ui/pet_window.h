@@ -103,6 +103,9 @@ class PetWindow : public QObject {
   void _on_drag(QPointF pos);
   void _show_context_menu();
 
+  // Builds the chat glyph, the icon bar and the grudge text once, hidden unless the hover
+  // elements are already meant to be shown.
+  void _build_hover_elements();
   void _build_speech_bubble();
   void _build_icon_bar();
   void _build_grudge_text(int level);
@@ -142,6 +145,7 @@ class PetWindow : public QObject {
 
   std::vector<QGraphicsSimpleTextItem*> _icon_items;
   std::vector<QGraphicsRectItem*> _icon_hitboxes;
+  bool _hover_built = false;
   bool _icons_visible = false;
   QTimer _hide_after_id;
   bool _animating = false;

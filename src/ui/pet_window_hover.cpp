@@ -57,6 +57,17 @@ QGraphicsSimpleTextItem* make_text(const QString& text, const FontSpec& font, co
 
 }  // namespace
 
+void PetWindow::_build_hover_elements() {
+  if (_hover_built) return;
+  _hover_built = true;
+  _build_speech_bubble();
+  _build_icon_bar();
+  _build_grudge_text(_state_manager.state().level);
+  _set_hover_visible(_icons_visible);
+  // The hit areas were created before the grudge text; keep them above everything.
+  _ensure_icon_bar_on_top();
+}
+
 void PetWindow::_build_speech_bubble() {
   _canvas->delete_tag(SPEECH);
   auto* glyph = _canvas->add(make_text(QStringLiteral("💬"), CHAT_FONT, Qt::black,
@@ -99,6 +110,7 @@ void PetWindow::_build_icon_bar() {
 }
 
 void PetWindow::_build_grudge_text(int level) {
+  if (!_hover_built) return;  // built with the current level together with the others
   _canvas->delete_tag(GRUDGE_TEXT);
   _canvas->add(
       make_text(QStringLiteral("怨气 %1%").arg(level), GRUDGE_FONT, QColor(0xCC, 0xCC, 0xCC),
@@ -126,6 +138,7 @@ void PetWindow::_set_hover_visible(bool visible) {
 
 void PetWindow::_show_hover_elements() {
   if (_icons_visible) return;
+  _build_hover_elements();
   _icons_visible = true;
   _set_hover_visible(true);
 }

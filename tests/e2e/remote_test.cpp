@@ -175,6 +175,13 @@ TEST_P(RemoteRoad, TheMirrorGetsComplaintCoolDownAndDaySummary) {
   if (!VEXLING_WITH_MYSQL) GTEST_SKIP() << "built without the MySQL client";
   MariaDBServer server(runtime());
   start(server.mirror_env());
+  // The user row written at start-up reaches the mirror without any further write.
+  EXPECT_TRUE(wait_until(
+      [&] {
+        return server.rows("SELECT user_id, hotkey FROM user") ==
+               std::vector<std::string>{local_user_id() + "\tf1"};
+      },
+      15000));
   ASSERT_NO_FATAL_FAILURE(complain("老板又让加班，烦死了", 1));
   const std::string user = local_user_id();
   EXPECT_TRUE(wait_until(

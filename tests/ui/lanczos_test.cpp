@@ -84,6 +84,21 @@ TEST(Lanczos3, TransparentPixelsLendNoColourToTheirNeighbours) {
   EXPECT_EQ(out.pixelColor(6, 1).alpha(), 255);
 }
 
+TEST(Lanczos3, EveryPixelFormatGivesTheSameResult) {
+  // Semi-transparent colours, where premultiplying while reading could go astray.
+  QImage pattern(23, 17, QImage::Format_RGBA8888);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 23; ++x)
+      pattern.setPixelColor(x, y,
+                            QColor(x * 11, 255 - y * 15, (x * y) % 256, (x * 29 + y * 7) % 256));
+  }
+  const QImage expected = lanczos3_resize(pattern, 9, 31);
+  for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_RGBA8888_Premultiplied}) {
+    EXPECT_EQ(lanczos3_resize(pattern.convertToFormat(format), 9, 31), expected) << format;
+  }
+}
+
 TEST(Lanczos3, RejectsNullImagesAndEmptyTargets) {
   EXPECT_THROW(lanczos3_resize(QImage(), 5, 5), std::invalid_argument);
   EXPECT_THROW(lanczos3_resize(grey_row({1, 2}), 0, 1), std::invalid_argument);

@@ -32,8 +32,13 @@ class PetWindowTest : public ::testing::Test {
     root->show();
   }
 
-  void build(PetWindow::Callbacks callbacks = {}) {
+  void construct(PetWindow::Callbacks callbacks = {}) {
     window = std::make_unique<PetWindow>(root.get(), manager, std::move(callbacks), _pictures);
+  }
+  // Constructed and painted once: the hover elements exist from then on.
+  void build(PetWindow::Callbacks callbacks = {}) {
+    construct(std::move(callbacks));
+    ASSERT_TRUE(run_until([&] { return items("icon_bar").size() == 4; }));
   }
 
   std::filesystem::path picture_path(int level) const {
@@ -132,7 +137,10 @@ void expect_stacking(const std::vector<QString>& tags) {
 }
 
 TEST_F(PetWindowTest, BuildsTaggedItemsWithHoverElementsHidden) {
-  build();
+  // The first paint shows the pet alone; the hover elements follow it.
+  construct();
+  EXPECT_EQ(stacking(), std::vector<QString>({"pet_glow", "pet"}));
+  ASSERT_TRUE(run_until([&] { return items("icon_bar").size() == 4; }));
   EXPECT_EQ(root->findChild<Canvas*>(), &canvas());
   EXPECT_EQ(canvas().size(), QSize(212, 190));
   EXPECT_EQ(items("icon_bar").size(), 4u);
@@ -265,6 +273,16 @@ TEST_F(PetWindowTest, HoverShowsElementsAndHidesThem200msAfterLeaving) {
   EXPECT_TRUE(hover_shown());
   run_events(250);
   EXPECT_FALSE(hover_shown());
+}
+
+TEST_F(PetWindowTest, HoverBeforeTheFirstPaintBuildsAndShowsTheElements) {
+  root->hide();
+  manager.update(40.0);
+  construct();
+  point_at({80, 80});
+  EXPECT_TRUE(hover_shown());
+  EXPECT_EQ(grudge_text(), "怨气 40%");
+  expect_stacking(stacking());
 }
 
 TEST_F(PetWindowTest, MovingBetweenPetAndIconsNeverHidesAndGrowsTheGlyph) {
