@@ -1,20 +1,14 @@
 #include "core/http_client.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
+
+#include "platform/curl_library.h"
 
 namespace vexling {
 
 namespace {
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
@@ -61,18 +55,22 @@ std::string url_encode(const std::string& text) {
 }
 
 bool tcp_connects(const std::string& host, int port, long timeout_ms) {
-  global_init();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                           &curl_easy_cleanup);
+  const platform::CurlLibrary* lib = nullptr;
+  try {
+    lib = &platform::curl_library();
+  } catch (const std::runtime_error&) {
+    return false;  // without the library nothing can be reached either
+  }
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
   if (!curl) return false;
   const bool v6 = host.find(':') != std::string::npos;
   const std::string url =
       "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);  // no request is sent
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
-  return curl_easy_perform(curl.get()) == CURLE_OK;
+  lib->easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  lib->easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);  // no request is sent
+  lib->easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  return lib->easy_perform(curl.get()) == CURLE_OK;
 }
 
 HttpResponse http_request(const std::string& method, const std::string& url,
@@ -81,35 +79,33 @@ HttpResponse http_request(const std::string& method, const std::string& url,
   if (!is_allowed_url(url)) {
     throw std::runtime_error("refusing a request that is neither https nor to loopback");
   }
-  global_init();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                           &curl_easy_cleanup);
+  const platform::CurlLibrary& lib = platform::curl_library();
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(lib.easy_init(), lib.easy_cleanup);
   if (!curl) throw std::runtime_error("cannot create an HTTP request");
   curl_slist* list = nullptr;
-  for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(list,
-                                                                          &curl_slist_free_all);
+  for (const auto& h : headers) list = lib.slist_append(list, h.c_str());
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> header_list(list, lib.slist_free_all);
   HttpResponse response;
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for time-outs
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connect_ms);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeouts.total_ms);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &append_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+  lib.easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+  lib.easy_setopt(c, CURLOPT_HTTPHEADER, list);
+  lib.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+  lib.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  lib.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for time-outs
+  lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connect_ms);
+  lib.easy_setopt(c, CURLOPT_TIMEOUT_MS, timeouts.total_ms);
+  lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, &append_body);
+  lib.easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
   if (method != "GET" && method != "DELETE") {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    lib.easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
+    lib.easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   }
-  const CURLcode rc = curl_easy_perform(c);
-  if (rc != CURLE_OK) throw std::runtime_error(curl_easy_strerror(rc));
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  const CURLcode rc = lib.easy_perform(c);
+  if (rc != CURLE_OK) throw std::runtime_error(lib.easy_strerror(rc));
+  lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// libcurl's entry points, loaded when the first request needs them. Linked in, the library
+// and the TLS, Kerberos and LDAP libraries it pulls in would be loaded at every start,
+// before the pet can be drawn, and most sessions never make a request. Plain C++; compiled
+// into vexling_core beside sys_paths.
+
+#include <curl/curl.h>
+
+namespace vexling::platform {
+
+struct CurlLibrary {
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+};
+
+// The library, loaded and globally initialised once; throws std::runtime_error when it
+// cannot be loaded (a later call tries again).
+const CurlLibrary& curl_library();
+
+}  // namespace vexling::platform

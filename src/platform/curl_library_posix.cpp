@@ -1,0 +1,48 @@
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/curl_library.h"
+
+namespace vexling::platform {
+namespace {
+
+// The library's ABI name, the same in every libcurl 7.16 and later.
+constexpr const char* CURL_SONAME = "libcurl.so.4";
+
+CurlLibrary load() {
+  void* handle = ::dlopen(CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    throw std::runtime_error(std::string("cannot load ") + CURL_SONAME + ": " + ::dlerror());
+  }
+  const auto entry = [handle](auto& function, const char* name) {
+    void* address = ::dlsym(handle, name);
+    if (address == nullptr) throw std::runtime_error(std::string("libcurl has no ") + name);
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(address);
+  };
+  CurlLibrary library{};
+  entry(library.easy_init, "curl_easy_init");
+  entry(library.easy_setopt, "curl_easy_setopt");
+  entry(library.easy_perform, "curl_easy_perform");
+  entry(library.easy_getinfo, "curl_easy_getinfo");
+  entry(library.easy_cleanup, "curl_easy_cleanup");
+  entry(library.easy_strerror, "curl_easy_strerror");
+  entry(library.slist_append, "curl_slist_append");
+  entry(library.slist_free_all, "curl_slist_free_all");
+  CURLcode (*global_init)(long) = nullptr;
+  entry(global_init, "curl_global_init");
+  if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    throw std::runtime_error("libcurl could not be initialised");
+  }
+  return library;  // the handle stays open for the rest of the process
+}
+
+}  // namespace
+
+const CurlLibrary& curl_library() {
+  static const CurlLibrary library = load();
+  return library;
+}
+
+}  // namespace vexling::platform
