@@ -104,8 +104,9 @@ TEST_P(StartupData, QuittingJustAfterMidnightStillSummarisesTheDayThatEnded) {
   // that only the quit can summarise.
   const Date day{2030, 5, 1};
   complain_on(day, 40.0, /*summarise=*/false);
-  VexlingProcess app(*session, data(), runtime(), {{"FAKETIME_DONT_FAKE_MONOTONIC", "1"}},
-                     {"faketime", "-f", "@2030-05-01 23:59:58"});
+  auto clock = faked_clock("@2030-05-01 23:59:58");
+  clock["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  VexlingProcess app(*session, data(), runtime(), clock);
   const QString window = app.wait_for_window();
   ASSERT_FALSE(window.isEmpty()) << app.errors();
   QThread::msleep(2500);

@@ -15,10 +15,18 @@ namespace vexling::e2e {
 
 inline const QString WINDOW_TITLE = QStringLiteral("打工人Vexling");
 
+// Variables that run the program under libfaketime with this clock (e.g.
+// "@2026-12-20 23:59:45 x10"). The library is preloaded directly: the faketime wrapper keeps
+// shared memory and a semaphore named after its process id, which a killed run leaves
+// behind for a later process with the same id to fail on.
+inline std::map<QString, QString> faked_clock(const QString& clock) {
+  return {{"LD_PRELOAD", LIBFAKETIME}, {"FAKETIME", clock}};
+}
+
 class VexlingProcess {
  public:
   // extra_env: further variables (e.g. the first-paint probe); launcher: a program and its
-  // arguments that run the binary (e.g. faketime with a date).
+  // arguments that run the binary (e.g. a shell that adds options).
   VexlingProcess(const XSession& session, const std::filesystem::path& data_dir,
                  const std::filesystem::path& runtime_dir,
                  const std::map<QString, QString>& extra_env = {},
