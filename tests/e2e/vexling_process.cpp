@@ -1,5 +1,8 @@
 #include "vexling_process.h"
 
+#include <semaphore.h>
+#include <sys/mman.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,10 +36,18 @@ VexlingProcess::VexlingProcess(const XSession& session, const std::filesystem::p
     _process->start(launcher.front(), launcher.mid(1) << VEXLING_BINARY);
   }
   if (!_process->waitForStarted(10000)) throw std::runtime_error("vexling did not start");
+  if (extra_env.count("FAKETIME") != 0) _faked_clock_pid = _process->processId();
 }
 
 VexlingProcess::~VexlingProcess() {
   if (_process->state() != QProcess::NotRunning) kill_hard();
+  if (_faked_clock_pid != 0) {
+    // libfaketime removes its shared memory and semaphore at exit, which the program's
+    // immediate exit skips.
+    const std::string pid = std::to_string(_faked_clock_pid);
+    ::shm_unlink(("/faketime_shm_" + pid).c_str());
+    ::sem_unlink(("/faketime_sem_" + pid).c_str());
+  }
 }
 
 QString VexlingProcess::wait_for_window(int timeout_ms) {

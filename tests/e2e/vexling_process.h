@@ -51,6 +51,7 @@ class VexlingProcess {
   std::unique_ptr<QProcess> _process;
   std::filesystem::path _out;
   std::filesystem::path _err;
+  qint64 _faked_clock_pid = 0;  // a process under libfaketime, whose leftovers go with it
 };
 
 }  // namespace vexling::e2e
