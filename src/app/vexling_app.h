@@ -113,7 +113,6 @@ class VexlingApp : public QObject {
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
   bool _exit_after_first_paint = false;
-  bool _first_paint_seen = false;
   bool _after_first_paint_done = false;
 
   std::unique_ptr<QWidget> _root;

@@ -103,9 +103,9 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
     _request_quit();
     return true;
   }
-  if (!_first_paint_seen && event->type() == QEvent::Paint &&
-      watched == _pet_window->get_canvas()->viewport()) {
-    _first_paint_seen = true;
+  if (event->type() == QEvent::Paint && watched == _pet_window->get_canvas()->viewport()) {
+    // Only the first paint matters: the later ones need not pass through here.
+    watched->removeEventFilter(this);
     // The start-up probe ends at the first paint, before what may wait for it.
     if (_exit_after_first_paint) _request_quit();
     QMetaObject::invokeMethod(this, &VexlingApp::_after_first_paint, Qt::QueuedConnection);
