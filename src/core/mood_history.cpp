@@ -19,11 +19,20 @@ namespace vexling {
 namespace {
 
 constexpr std::size_t SUMMARY_KEYWORDS = 5;
+// Records formatted up to this size keep their lines between saves.
+constexpr std::size_t KEPT_FORMAT_BYTES = 4096;
 
 bool is_of_day(const JournalRecord& record, const std::string& day) {
   if (!record.is_object()) return false;
   const auto it = record.find("date");
   return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == day;
+}
+
+// The bytes of a record's text, 0 when it has none.
+std::size_t text_size(const JournalRecord& record) {
+  if (!record.is_object()) return 0;
+  const auto t = record.find("text");
+  return t != record.end() && t->is_string() ? t->get_ref<const std::string&>().size() : 0;
 }
 
 double mean(const std::vector<double>& values, std::size_t from, std::size_t to) {
@@ -134,56 +143,32 @@ void MoodHistory::_append(JournalRecord record) {
 
 std::string MoodHistory::_file_text() {
   if (_entries.empty()) return "[]";
+  std::string out = "[\n";
   std::size_t size = 4;
-  for (Entry& e : _entries) {
-    if (e.text.empty()) e.text = element_text(e.record);
-    size += e.text.size() + 2;
-  }
-  std::string out;
-  out.reserve(size);
-  const char* separator = "[\n";
   for (const Entry& e : _entries) {
-    out += separator;
-    out += e.text;
-    separator = ",\n";
+    size += 2 + (e.text.empty() ? text_size(e.record) + 256 : e.text.size());
+  }
+  out.reserve(size);  // one buffer, also for a journal of long texts
+  for (Entry& e : _entries) {
+    if (out.size() > 2) out += ",\n";
+    if (!e.text.empty()) {
+      out += e.text;
+      continue;
+    }
+    std::string lines = element_text(e.record);
+    out += lines;
+    if (lines.size() <= KEPT_FORMAT_BYTES) e.text = std::move(lines);
   }
   out += "\n]";
   return out;
 }
 
-// One write at a time, in the order of the changes: both saves wait for the one before.
-void MoodHistory::_save() {
-  wait_saved();
-  write_file_atomically(_path, _file_text());
-}
-
-void MoodHistory::_save_in_background() {
-  wait_saved();
-  std::string content = _file_text();
-  try {
-    // The thread owns everything it touches, so the journal may be read meanwhile.
-    _saving = std::async(std::launch::async, [path = _path, content]() {
-      write_file_atomically(path, content);
-    });
-  } catch (const std::system_error&) {
-    write_file_atomically(_path, content);  // no thread to be had: save as add_record does
-  }
-}
+void MoodHistory::_save() { write_file_atomically(_path, _file_text()); }
 
 void MoodHistory::add_record(const std::string& text, double grudge, int level,
                              const std::vector<std::string>& keywords) {
   _append(_complaint(text, grudge, level, keywords));
   _save();
-}
-
-void MoodHistory::add_record_in_background(const std::string& text, double grudge, int level,
-                                           const std::vector<std::string>& keywords) {
-  _append(_complaint(text, grudge, level, keywords));
-  _save_in_background();
-}
-
-void MoodHistory::wait_saved() {
-  if (_saving.valid()) _saving.get();
 }
 
 void MoodHistory::record_reset() {

@@ -35,7 +35,11 @@ class ChatDialogTest : public ::testing::Test {
 
   QWidget _pet;
   std::vector<std::string> _submitted;
-  ChatDialog _dialog{&_pet, [this](const std::string& text) { _submitted.push_back(text); }};
+  ChatDialog _dialog{&_pet, [this](const std::string& text) {
+                       _submitted.push_back(text);
+                       return _outcome;
+                     }};
+  ChatDialog::Submit _outcome = ChatDialog::Submit::Taken;
 };
 
 TEST_F(ChatDialogTest, OpensBesideThePetWithItsTextsAndSize) {
@@ -103,7 +107,9 @@ TEST_F(ChatDialogTest, ASecondShowGivesAFreshEmptyDialog) {
 }
 
 TEST_F(ChatDialogTest, AFailingSubmitKeepsTheTextAndTheDialog) {
-  ChatDialog failing(&_pet, [](const std::string&) { throw std::runtime_error("disk full"); });
+  ChatDialog failing(&_pet, [](const std::string&) -> ChatDialog::Submit {
+    throw std::runtime_error("disk full");
+  });
   failing.show();
   failing.text_input()->setPlainText(QStringLiteral("别丢下我"));
   failing._submit();
