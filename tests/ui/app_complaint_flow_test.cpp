@@ -2,9 +2,14 @@
 // in a temporary data folder, a fixed clock and a seeded random source.
 #include "app/complaint_flow.h"
 
+#include "app/busy_retry.h"
+
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/Database.h>
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -271,6 +276,48 @@ TEST(ComplaintCommit, ARefusedCommitChangesNothingAndTheRetryCountsOnce) {
     EXPECT_EQ(retried.answer->text, once.answer->text);
     EXPECT_EQ(retried.answer->duration_ms, once.answer->duration_ms);
     EXPECT_EQ(tried.snapshot(), clean.snapshot());
+  }
+}
+
+// A busy database is tried again from the event loop: other work on the loop (here the
+// release of the lock) goes on meanwhile, and the tries end at the limit.
+TEST(BusyRetry, TriesAgainFromTheEventLoopUntilStoredOrOutOfTime) {
+  testing::TempDataDir data;
+  UserDB db("vexling.db");
+  const std::string user = db.get_or_create_user();
+  const auto rows = [&] { return db.get_today_complaints(user).size(); };
+  struct Case {
+    const char* name;
+    bool release;  // the lock holder lets go after a few busy tries
+    bool stored;
+  };
+  for (const Case c : {Case{"released", true, true}, Case{"held throughout", false, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t rows_before = rows();
+    auto holder = std::make_unique<SQLite::Database>((data.path() / "vexling.db").string(),
+                                                     SQLite::OPEN_READWRITE);
+    holder->exec("BEGIN IMMEDIATE");
+    ASSERT_FALSE(db.try_update_complaint(user, "锁", 10, 10, {"烦"}));
+    BusyRetry retry(std::chrono::milliseconds(300), std::chrono::milliseconds(5));
+    int tries = 0;
+    std::optional<std::pair<bool, std::string>> result;
+    QEventLoop loop;
+    retry.start(
+        [&] {
+          if (++tries == 3 && c.release) QTimer::singleShot(0, [&] { holder.reset(); });
+          return db.try_update_complaint(user, "锁", 10, 10, {"烦"});
+        },
+        [&](bool stored, const std::string& why) {
+          result.emplace(stored, why);
+          loop.quit();
+        });
+    loop.exec();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->first, c.stored);
+    EXPECT_EQ(result->second, c.stored ? "" : "database is locked");
+    EXPECT_FALSE(retry.active());
+    holder.reset();
+    EXPECT_EQ(rows(), rows_before + (c.stored ? 1 : 0));
   }
 }
 
