@@ -3,6 +3,8 @@
 // what it gets). Run by hand: complaint_memory_probe [complaints, default 200]. The data
 // folder is made in /dev/shm when it exists, so that the journal's growing rewrites do not
 // wait on a disk; tmpfs pages are not part of the process's resident memory.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,12 @@ long resident_kib() {
     if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   }
   return -1;
+}
+
+// Bytes the allocator has handed out and not had back (glibc).
+long allocated_kib() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 }  // namespace
@@ -54,6 +62,7 @@ int main(int argc, char** argv) {
     text.resize(1u << 20);
     const long before = resident_kib();
     long after_one = 0;
+    long allocated_after_one = 0;
     for (int i = 1; i <= complaints; ++i) {
       text[0] = static_cast<char>('a' + i % 26);  // a text of its own each time
       analyzer.set_grudge(0.0);
@@ -66,9 +75,14 @@ int main(int argc, char** argv) {
       record["keywords"] = "加班";
       record["timestamp"] = "2026-03-10";
       engine->push_complaint(std::move(record));
-      if (i == 1) after_one = resident_kib();
+      if (i == 1) {
+        after_one = resident_kib();
+        allocated_after_one = allocated_kib();
+      }
     }
     const long after_all = resident_kib();
+    std::printf("allocated after 1 complaint %ld KiB, after %d: %ld KiB\n", allocated_after_one,
+                complaints, allocated_kib());
     std::printf("RSS before %ld KiB, after 1 complaint %ld KiB, after %d: %ld KiB "
                 "(%.2f x after one); cloud queue %zu\n",
                 before, after_one, complaints, after_all,
