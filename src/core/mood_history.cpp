@@ -19,8 +19,8 @@ namespace vexling {
 namespace {
 
 constexpr std::size_t SUMMARY_KEYWORDS = 5;
-// Records formatted up to this size keep their lines between saves.
-constexpr std::size_t KEPT_FORMAT_BYTES = 4096;
+// Records formatted up to this size are kept both formatted and parsed.
+constexpr std::size_t SLIM_ABOVE_BYTES = 4096;
 
 bool is_of_day(const JournalRecord& record, const std::string& day) {
   if (!record.is_object()) return false;
@@ -155,9 +155,13 @@ std::string MoodHistory::_file_text() {
       out += e.text;
       continue;
     }
-    std::string lines = element_text(e.record);
-    out += lines;
-    if (lines.size() <= KEPT_FORMAT_BYTES) e.text = std::move(lines);
+    e.text = element_text(e.record);
+    out += e.text;
+    if (e.text.size() > SLIM_ABOVE_BYTES && e.record.is_object()) {
+      e.record.erase("text");
+      e.record.erase("keywords");
+      e.slim = true;
+    }
   }
   out += "\n]";
   return out;
@@ -182,7 +186,7 @@ std::vector<JournalRecord> MoodHistory::get_today_records() const {
   const std::string today = iso_date(_clock->today());
   std::vector<JournalRecord> out;
   for (const Entry& e : _entries) {
-    if (is_of_day(e.record, today)) out.push_back(e.record);
+    if (is_of_day(e.record, today)) out.push_back(_whole(e));
   }
   return out;
 }
@@ -236,12 +240,17 @@ void MoodHistory::clear_today(std::optional<Date> day) {
 }
 
 int MoodHistory::get_today_reset_count() const {
-  int n = 0;
-  for (const JournalRecord& r : get_today_records()) {
-    const auto t = r.find("type");
-    if (t != r.end() && t->is_string() && t->get_ref<const std::string&>() == "reset") ++n;
-  }
-  return n;
+  const std::string today = iso_date(_clock->today());
+  // A reset record is never slim.
+  return static_cast<int>(std::count_if(_entries.begin(), _entries.end(), [&](const Entry& e) {
+    if (!is_of_day(e.record, today)) return false;
+    const auto t = e.record.find("type");
+    return t != e.record.end() && t->is_string() && t->get_ref<const std::string&>() == "reset";
+  }));
+}
+
+JournalRecord MoodHistory::_whole(const Entry& entry) {
+  return entry.slim ? JournalRecord::parse(entry.text) : entry.record;
 }
 
 }  // namespace vexling

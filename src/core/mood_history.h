@@ -54,12 +54,15 @@ class MoodHistory {
   void _save();
 
   // A record with its lines in the file once saved, so that a save of the full journal
-  // formats one new record instead of all 500. Only short records keep them: a long text is
-  // formatted at each save rather than held twice (its write costs as much as formatting).
+  // formats one new record instead of all 500. A long record is held once: its lines, and
+  // beside them the record without its text and keywords (slim), enough for the day's count
+  // and resets; the whole record is read back from the lines when asked for.
   struct Entry {
     JournalRecord record;
     std::string text;
+    bool slim = false;
   };
+  static JournalRecord _whole(const Entry& entry);
 
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;

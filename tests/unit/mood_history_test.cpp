@@ -266,6 +266,13 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   journal->add_record(long_text, 30, 30, {"烦"});
   expected_texts.push_back(long_text);
   check("a long text");
+  // ... and read back whole, though it is held only in its lines.
+  const auto today = journal->get_today_records();
+  ASSERT_FALSE(today.empty());
+  EXPECT_EQ(today.back()["text"], long_text);
+  EXPECT_EQ(today.back()["keywords"], JournalRecord({"烦"}));
+  EXPECT_EQ(today.back()["grudge"], 30.0);
+  EXPECT_THAT(journal->get_today_mood_summary().keywords, ::testing::Contains("烦"));
   journal->record_reset();
   expected_texts.push_back("reset");
   check("a save after the long text");
