@@ -14,7 +14,7 @@
 namespace vexling {
 
 inline constexpr int CHART_DAYS = 30;
-inline constexpr QSize CHART_SIZE{536, 210};
+inline constexpr QSize CHART_SIZE{536, 240};
 inline constexpr std::string_view PEAK_LINE_COLOR = "#FF6B6B";
 inline constexpr std::string_view AVERAGE_LINE_COLOR = "#64B5F6";
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +76,20 @@ TEST(MoodCalendarTest, SquaresTakeThePeaksLevelColourAndGreyWithoutComplaints) {
   EXPECT_EQ(calendar.tooltip_text({2024, 5, 2}),
             "2024-05-02 · 吐槽1次 · 最高85.0% · 平均10.0%\n暴怒的一天");
   EXPECT_EQ(calendar.tooltip_text({2024, 5, 3}), "2024-05-03 · 吐槽0次 · 最高0.0% · 平均0.0%");
+}
+
+TEST(MoodCalendarTest, HoveringASquareShowsItsDayAsPlainText) {
+  std::vector<MoodDay> days = some_days();
+  days[2].summary = "<b>老板</b>";
+  MoodCalendar calendar(days, TODAY);
+  calendar.show();
+  const QPoint at = calendar.square_rect({2024, 5, 2}).center();
+  QHelpEvent help(QEvent::ToolTip, at, calendar.mapToGlobal(at));
+  QApplication::sendEvent(&calendar, &help);
+  EXPECT_TRUE(QToolTip::text().contains("2024-05-02 · 吐槽1次 · 最高85.0% · 平均10.0%"))
+      << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().contains("&lt;b&gt;老板&lt;/b&gt;")) << QToolTip::text().toStdString();
+  QToolTip::hideText();
 }
 
 TEST(MoodChartTest, LinesJoinOnlyNeighbouringDaysAndDotsTakeTheLevelColour) {
