@@ -108,7 +108,7 @@ bool MoodCalendar::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   if (const std::optional<Date> day = day_at(help->pos())) {
-    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tooltip_text(*day)), this,
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tooltip_text(*day), Qt::WhiteSpaceNormal), this,
                        square_rect(*day));
   } else {
     QToolTip::hideText();
