@@ -77,8 +77,8 @@ void close_all(HistoryWindow& window) {
 
 void BM_PlainWindowOfTheSameSize(benchmark::State& state) {
   for (auto _ : state) {
-    QWidget* window = make_titled_dialog(pet, QStringLiteral("Vexling - 怨气日历"),
-                                         HISTORY_WINDOW_SIZE);
+    QWidget* window =
+        make_titled_dialog(pet, QStringLiteral("Vexling - 怨气日历"), HISTORY_WINDOW_SIZE);
     auto* layout = new QVBoxLayout(window);
     layout->addWidget(new QLabel(QStringLiteral("📈 怨气日历"), window));
     show_titled_dialog(window, {222, 0});
@@ -113,7 +113,10 @@ void BM_OpenHistoryWindow(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenHistoryWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_OpenHistoryWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
 
 }  // namespace
 }  // namespace vexling

@@ -114,7 +114,9 @@ MoodFigures mood_figures(const std::vector<MoodDay>& days, const Date& first, co
 }
 
 std::string history_csv(const std::vector<MoodDay>& days) {
-  std::string csv = "\xEF\xBB\xBF" "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n";
+  std::string csv =
+      "\xEF\xBB\xBF"
+      "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n";
   for (const MoodDay& day : days) {
     csv += iso_date(day.date) + ',' + std::to_string(day.complaint_count) + ',' +
            format1(day.avg_grudge) + ',' + format1(day.max_grudge) + ',' +

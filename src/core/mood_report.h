@@ -35,8 +35,8 @@ inline constexpr std::size_t PERIOD_KEYWORDS = 5;
 
 struct MoodFigures {
   int complaint_days = 0;
-  int high_days = 0;    // peak at least HIGH_DAY_GRUDGE
-  int longest_run = 0;  // consecutive calendar days with complaints
+  int high_days = 0;                  // peak at least HIGH_DAY_GRUDGE
+  int longest_run = 0;                // consecutive calendar days with complaints
   std::vector<std::string> keywords;  // the most frequent over the days' keyword lists
 };
 

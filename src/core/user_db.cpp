@@ -129,8 +129,8 @@ std::string read_only_uri(const std::filesystem::path& file) {
   if (!generic.starts_with(u8"/")) uri += '/';  // a drive letter: file:///C:/...
   for (const char8_t unit : generic) {
     const auto c = static_cast<unsigned char>(unit);
-    if (std::isalnum(c) != 0 || std::string_view("-._~/:").find(static_cast<char>(c)) !=
-                                    std::string_view::npos) {
+    if (std::isalnum(c) != 0 ||
+        std::string_view("-._~/:").find(static_cast<char>(c)) != std::string_view::npos) {
       uri += static_cast<char>(c);
     } else {
       static constexpr char HEX[] = "0123456789ABCDEF";
@@ -425,8 +425,8 @@ UserDB::DayFigures UserDB::day_figures(const std::string& user_id, const Date& d
   const std::vector<Record> rows = get_today_complaints(user_id, day);
   if (rows.empty()) return {};
   double sum = 0.0;
-  DayFigures figures{0.0, rows.front().real("grudge"), static_cast<std::int64_t>(rows.size()),
-                     false, {}};
+  DayFigures figures{
+      0.0, rows.front().real("grudge"), static_cast<std::int64_t>(rows.size()), false, {}};
   std::vector<std::string> words;
   for (const Record& row : rows) {
     sum += row.real("grudge");

@@ -1,8 +1,6 @@
 #include "ui/history_window.h"
 
 #include <QFileDialog>
-#include <algorithm>
-#include <cstdio>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/atomic_file.h"
 #include "ui/dialog_frame.h"
@@ -86,8 +86,8 @@ void HistoryWindow::_build_ui() {
   frame.layout->addSpacing(6);
   if (_days.empty()) {
     _chart = nullptr;
-    auto* empty = dialog_label(frame.body, qstr(EMPTY_HISTORY_TEXT), to_qfont(LABEL_FONT),
-                               DIALOG_FG);
+    auto* empty =
+        dialog_label(frame.body, qstr(EMPTY_HISTORY_TEXT), to_qfont(LABEL_FONT), DIALOG_FG);
     empty->setAlignment(Qt::AlignCenter);
     empty->setFixedSize(CHART_SIZE);
     _lower = empty;
@@ -135,9 +135,9 @@ void HistoryWindow::_show_error(const QString& title, const QString& what) const
 }
 
 void HistoryWindow::_export_csv() {
-  const QString path = _ask_file(QStringLiteral("导出CSV"),
-                                 qstr("vexling_history_" + compact_date(_today) + ".csv"),
-                                 QStringLiteral("CSV files (*.csv)"));
+  const QString path =
+      _ask_file(QStringLiteral("导出CSV"), qstr("vexling_history_" + compact_date(_today) + ".csv"),
+                QStringLiteral("CSV files (*.csv)"));
   if (path.isEmpty()) return;
   if (!write_file_atomically(path_from_utf8(path.toStdString()), history_csv(_days))) {
     _show_error(QStringLiteral("导出失败"), QStringLiteral("无法写入文件: ") + path);

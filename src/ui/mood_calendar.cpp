@@ -64,9 +64,9 @@ QString MoodCalendar::tooltip_text(const Date& day) const {
   MoodDay entry;  // a day without complaints
   entry.date = day;
   if (it != _days.end()) entry = it->second;
-  QString text = qstr(iso_date(day) + " · 吐槽" + std::to_string(entry.complaint_count) +
-                      "次 · 最高" + format1(entry.max_grudge) + "% · 平均" +
-                      format1(entry.avg_grudge) + "%");
+  QString text =
+      qstr(iso_date(day) + " · 吐槽" + std::to_string(entry.complaint_count) + "次 · 最高" +
+           format1(entry.max_grudge) + "% · 平均" + format1(entry.avg_grudge) + "%");
   if (!entry.summary.empty()) text += '\n' + qstr(entry.summary);
   return text;
 }
@@ -88,12 +88,12 @@ void MoodCalendar::paintEvent(QPaintEvent*) {
     return civil_from_days(day_number(_first) + 7L * column).month;
   };
   for (int column = 0; column < CALENDAR_WEEKS; ++column) {
-    const bool starts_month = column == 0
-                                  ? month_of(1) == month_of(0) && month_of(2) == month_of(0)
-                                  : month_of(column) != month_of(column - 1);
+    const bool starts_month = column == 0 ? month_of(1) == month_of(0) && month_of(2) == month_of(0)
+                                          : month_of(column) != month_of(column - 1);
     if (!starts_month) continue;
     painter.drawText(QRect(LEFT + column * PITCH, 0, 3 * PITCH, TOP - 2),
-                     Qt::AlignLeft | Qt::AlignVCenter, qstr(std::to_string(month_of(column)) + "月"));
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     qstr(std::to_string(month_of(column)) + "月"));
   }
   const QColor empty(qstr(EMPTY_SQUARE));
   for (long n = day_number(_first); n <= day_number(_today); ++n) {
@@ -108,7 +108,8 @@ bool MoodCalendar::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   const auto* help = static_cast<QHelpEvent*>(event);
   if (const std::optional<Date> day = day_at(help->pos())) {
-    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tooltip_text(*day), Qt::WhiteSpaceNormal), this,
+    QToolTip::showText(help->globalPos(),
+                       Qt::convertFromPlainText(tooltip_text(*day), Qt::WhiteSpaceNormal), this,
                        square_rect(*day));
   } else {
     QToolTip::hideText();

@@ -68,8 +68,8 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
                             "0.5", "mousemove", QString::number(DETAIL_ICON.x()),
                             QString::number(DETAIL_ICON.y()), "sleep", "0.5", "click", "1"});
   QString detail;
-  ASSERT_TRUE(wait_until([&] { return !(detail = program_window_of_size(260, 240)).isEmpty(); },
-                         20000))
+  ASSERT_TRUE(
+      wait_until([&] { return !(detail = program_window_of_size(260, 240)).isEmpty(); }, 20000))
       << app.errors();
   const Geometry d = session->geometry(detail).value();
   click(d.x + HISTORY_BUTTON.x(), d.y + HISTORY_BUTTON.y());
@@ -96,8 +96,9 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
   ASSERT_TRUE(wait_until([&] { return fs::exists(target); }, 10000)) << app.errors();
 
   const std::string csv = read_bytes(target);
-  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF"
-                              "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n"));
+  EXPECT_TRUE(
+      csv.starts_with("\xEF\xBB\xBF"
+                      "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n"));
   const Date first = civil_from_days(days_from_civil(SystemClock().today()) - DAYS);
   EXPECT_NE(csv.find("\r\n" + iso_date(first) + ",2,"), std::string::npos) << csv.substr(0, 300);
   EXPECT_NE(csv.find(",开会、加班,有些不爽的一天，关键词：开会、加班\r\n"), std::string::npos);

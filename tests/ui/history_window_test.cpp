@@ -4,10 +4,10 @@
 
 #include <QFileDialog>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,10 +31,8 @@ MoodDay day(Date date, double avg, double max, std::string summary = "") {
 // and today's 12.8 (level 10).
 std::vector<MoodDay> some_days() {
   return {day({2023, 1, 2}, 50, 50),  // long before the calendar's first day
-          day({2024, 5, 1}, 10, 70),
-          day({2024, 5, 2}, 10, 85, "暴怒的一天"),
-          day({2024, 5, 4}, 10, 30),
-          day(TODAY, 12.8, 12.8)};
+          day({2024, 5, 1}, 10, 70), day({2024, 5, 2}, 10, 85, "暴怒的一天"),
+          day({2024, 5, 4}, 10, 30), day(TODAY, 12.8, 12.8)};
 }
 
 QColor hex(const char* text) { return QColor(QString::fromLatin1(text)); }
@@ -88,7 +86,8 @@ TEST(MoodCalendarTest, HoveringASquareShowsItsDayAsPlainText) {
   QApplication::sendEvent(&calendar, &help);
   EXPECT_TRUE(QToolTip::text().contains("2024-05-02 · 吐槽1次 · 最高85.0% · 平均10.0%"))
       << QToolTip::text().toStdString();
-  EXPECT_TRUE(QToolTip::text().contains("&lt;b&gt;老板&lt;/b&gt;")) << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().contains("&lt;b&gt;老板&lt;/b&gt;"))
+      << QToolTip::text().toStdString();
   QToolTip::hideText();
 }
 
@@ -196,7 +195,8 @@ TEST_F(HistoryWindowTest, ExportsTheCsvAndThePictureThroughTheSaveDialog) {
 
   const fs::path csv = _dir.path() / "out.csv";
   const QString offered = save_through_dialog("导出CSV…", csv);
-  EXPECT_EQ(offered.toStdString(), (fs::canonical(_dir.path()) / "vexling_history_20240507.csv").string());
+  EXPECT_EQ(offered.toStdString(),
+            (fs::canonical(_dir.path()) / "vexling_history_20240507.csv").string());
   const std::string bytes = read_bytes(csv);
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(bytes, history_csv(days));

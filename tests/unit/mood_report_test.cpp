@@ -15,22 +15,23 @@ using ::testing::ElementsAre;
 
 Record row(const char* date, std::int64_t count, double avg, double max, const char* keywords,
            const char* summary) {
-  return Record{{"id", std::int64_t{1}},        {"user_id", "u"},
-                {"date", date},                 {"summary", summary},
-                {"avg_grudge", avg},            {"max_grudge", max},
-                {"complaint_count", count},     {"created_at", ""},
-                {"keywords", keywords}};
+  return Record{{"id", std::int64_t{1}},    {"user_id", "u"},    {"date", date},
+                {"summary", summary},       {"avg_grudge", avg}, {"max_grudge", max},
+                {"complaint_count", count}, {"created_at", ""},  {"keywords", keywords}};
 }
 
 JournalRecord complaint(const char* date, double grudge, std::vector<std::string> keywords) {
-  return JournalRecord{{"timestamp", std::string(date) + "T10:00:00"}, {"date", date},
-                       {"text", "x"},          {"grudge", grudge},
-                       {"level", 10},          {"keywords", keywords}};
+  return JournalRecord{{"timestamp", std::string(date) + "T10:00:00"},
+                       {"date", date},
+                       {"text", "x"},
+                       {"grudge", grudge},
+                       {"level", 10},
+                       {"keywords", keywords}};
 }
 
 JournalRecord reset(const char* date) {
-  return JournalRecord{{"timestamp", std::string(date) + "T11:00:00"}, {"date", date},
-                       {"type", "reset"}};
+  return JournalRecord{
+      {"timestamp", std::string(date) + "T11:00:00"}, {"date", date}, {"type", "reset"}};
 }
 
 const char* const TRICKY_SUMMARY = "老板说\"再改一版\",\n我：好的";
@@ -56,8 +57,7 @@ TEST(MoodReport, DaysFromRowsOldestFirstAndTodayFromTheJournal) {
   const std::vector<JournalRecord> cool_down = {complaint("2024-05-06", 50.0, {"烦"}),
                                                 reset("2024-05-07")};
   const std::vector<MoodDay> days = mood_days(table(), cool_down, {2024, 5, 7});
-  EXPECT_THAT(dates_of(days),
-              ElementsAre("2024-05-01", "2024-05-02", "2024-05-03", "2024-05-05"));
+  EXPECT_THAT(dates_of(days), ElementsAre("2024-05-01", "2024-05-02", "2024-05-03", "2024-05-05"));
   EXPECT_EQ(days[2], (MoodDay{{2024, 5, 3}, 2, 45.25, 75.0, {"开会", "背锅"}, TRICKY_SUMMARY}));
   EXPECT_TRUE(days[3].keywords.empty());
 
@@ -143,13 +143,14 @@ TEST(MoodReport, CsvTextAndWhatASecondReaderSees) {
   const auto rows = nlohmann::json::parse(python_rows(file), nullptr, false);
   ASSERT_TRUE(rows.is_array()) << python_rows(file);
   ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows[0], nlohmann::json({"date", "complaint_count", "avg_grudge", "max_grudge",
-                                     "level", "keywords", "summary"}));
-  EXPECT_EQ(rows[3], nlohmann::json({"2024-05-03", "2", "45.2", "75.0", "80", "开会、背锅",
-                                     TRICKY_SUMMARY}));
+  EXPECT_EQ(rows[0], nlohmann::json({"date", "complaint_count", "avg_grudge", "max_grudge", "level",
+                                     "keywords", "summary"}));
+  EXPECT_EQ(rows[3], nlohmann::json(
+                         {"2024-05-03", "2", "45.2", "75.0", "80", "开会、背锅", TRICKY_SUMMARY}));
   EXPECT_EQ(rows[4][5], "");
-  EXPECT_EQ(history_csv({}), "\xEF\xBB\xBF"
-                             "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n");
+  EXPECT_EQ(history_csv({}),
+            "\xEF\xBB\xBF"
+            "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n");
 }
 
 }  // namespace
