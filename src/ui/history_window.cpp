@@ -7,18 +7,17 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
-#include "core/atomic_file.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialog_widgets.h"
 #include "ui/mood_calendar.h"
 #include "ui/mood_chart.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
-#include "util/paths.h"
 
 namespace vexling {
 
@@ -36,6 +35,14 @@ QPoint beside(const QWidget* pet) {
     return {frame.width() + BESIDE_GAP, 0};
   }
   return {-(HISTORY_WINDOW_SIZE.width() + BESIDE_GAP), 0};
+}
+
+// Writes through a temporary file beside the chosen one (a failed write leaves a file that
+// was there whole) and reports whether every step worked.
+template <class Write>
+bool save_file(const QString& path, Write&& write) {
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
 }
 
 std::string compact_date(const Date& d) {
@@ -139,7 +146,12 @@ void HistoryWindow::_export_csv() {
       _ask_file(QStringLiteral("导出CSV"), qstr("vexling_history_" + compact_date(_today) + ".csv"),
                 QStringLiteral("CSV files (*.csv)"));
   if (path.isEmpty()) return;
-  if (!write_file_atomically(path_from_utf8(path.toStdString()), history_csv(_days))) {
+  const std::string csv = history_csv(_days);
+  const bool saved = save_file(path, [&](QSaveFile& file) {
+    return file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+           static_cast<qint64>(csv.size());
+  });
+  if (!saved) {
     _show_error(QStringLiteral("导出失败"), QStringLiteral("无法写入文件: ") + path);
   }
 }
@@ -149,7 +161,7 @@ void HistoryWindow::_save_picture() {
                                  qstr("vexling_history_" + compact_date(_today) + ".png"),
                                  QStringLiteral("PNG files (*.png)"));
   if (path.isEmpty()) return;
-  if (!picture().save(path, "PNG")) {
+  if (!save_file(path, [this](QSaveFile& file) { return picture().save(&file, "PNG"); })) {
     _show_error(QStringLiteral("保存失败"), QStringLiteral("无法写入文件: ") + path);
   }
 }

@@ -79,6 +79,9 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
   // Beside the pet: the pet's screen has no room on its right, so just left of it, level with
   // its top, inside the 1280 x 1024 screen.
   const Geometry h = session->geometry(history).value();
+  // Both windows are placed from the pet's position as the toolkit reports it; the statistics
+  // dialog's place (pet + (180, 30)) shows whether that was right.
+  SCOPED_TRACE("statistics dialog at " + std::to_string(d.x) + "," + std::to_string(d.y));
   EXPECT_EQ(h.width, 560);
   EXPECT_EQ(h.height, 520);
   EXPECT_LE(h.x + h.width, WINDOW_X) << h.x;
