@@ -91,7 +91,13 @@ void ChatDialog::_build_ui() {
   row->setSpacing(4);
 
   _text_input = new QPlainTextEdit(row_widget);
-  _text_input->setFont(to_qfont(INPUT_FONT));
+  // Emoji in the text come from the system's fallback font: named, the colour emoji font
+  // makes laying out a pasted line of 100,000 emoji take 25 s (a quarter millisecond each).
+  QFont input_font = to_qfont(INPUT_FONT);
+  QStringList families = input_font.families();
+  families.removeAll(QStringLiteral("Noto Color Emoji"));
+  input_font.setFamilies(families);
+  _text_input->setFont(input_font);
   _text_input->setFrameShape(QFrame::NoFrame);
   _text_input->setWordWrapMode(QTextOption::WordWrap);
   _text_input->setTabChangesFocus(true);
