@@ -35,6 +35,12 @@ class ComplaintRoad : public ChatCase {
     ASSERT_TRUE(focus(chat_dialogs().front()));
     paste(text);
   }
+  // The line under the chat dialog's text box, where the dialog speaks.
+  QImage status_line(const QString& dialog) const {
+    const auto g = session->geometry(dialog);
+    if (!g) return {};
+    return session->screenshot().copy(g->x + 12, g->y + g->height - 28, g->width - 24, 18);
+  }
   bool stored(std::size_t count, int timeout_ms = 15000) const {
     return wait_until([&] { return stored_complaints().size() == count; }, timeout_ms);
   }
@@ -112,7 +118,11 @@ TEST_P(ComplaintRoad, ALockedDatabaseChangesNothingAndTheRetryRecordsOnce) {
     // Another process holds the database's write lock for longer than the busy time-out.
     SQLite::Database holder(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READWRITE);
     holder.exec("BEGIN EXCLUSIVE");
+    const QString dialog = chat_dialogs().front();
+    const QImage quiet = status_line(dialog);
     key("ctrl+Return");
+    // The dialog says it is saving while it waits for the lock.
+    EXPECT_TRUE(wait_until([&] { return status_line(dialog) != quiet; }, 5000));
     ASSERT_TRUE(wait_until(
         [&] { return app->errors().find("database is locked") != std::string::npos; }, 15000))
         << app->errors();
@@ -145,23 +155,17 @@ TEST_P(ComplaintRoad, APasteOverOneMebibyteIsRefusedWithTheLimitMessageAndStores
   text += "b";  // one byte over
   open_chat_and_paste(text);
   const QString dialog = chat_dialogs().front();
-  const auto g = session->geometry(dialog);
-  ASSERT_TRUE(g);
-  // The line under the text box, where the dialog speaks.
-  const auto status_line = [&] {
-    return session->screenshot().copy(g->x + 12, g->y + g->height - 28, g->width - 24, 18);
-  };
-  QImage settled = status_line();
+  QImage settled = status_line(dialog);
   ASSERT_TRUE(wait_until(
       [&] {
-        const QImage now = status_line();
+        const QImage now = status_line(dialog);
         const bool same = now == settled;
         settled = now;
         return same;
       },
       10000));
   key("ctrl+Return");
-  EXPECT_TRUE(wait_until([&] { return status_line() != settled; }, 10000)) << "no message";
+  EXPECT_TRUE(wait_until([&] { return status_line(dialog) != settled; }, 10000)) << "no message";
   EXPECT_EQ(chat_dialogs().size(), 1);
   EXPECT_TRUE(stored_complaints().empty());
   EXPECT_TRUE(journal().empty());
