@@ -73,7 +73,7 @@ class VexlingApp : public QObject {
   // The pet stays reachable, starts where it was left when the user wants that, and keeps
   // out of the way of full-screen windows.
   void _setup_reach();
-  void _store_position();
+  void _store_position(QPoint at);
 
   // Complaint flow and cool-down.
   ComplaintParts _complaint_parts();

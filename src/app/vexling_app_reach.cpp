@@ -7,8 +7,8 @@ namespace vexling {
 
 void VexlingApp::_setup_reach() {
   const Record user = _user_db->get_user();
-  _pet_reach = std::make_unique<PetReach>(*_root, *_pet_window->get_canvas(), [this](QPoint) {
-    report_failure("storing the pet's position", [&] { _store_position(); });
+  _pet_reach = std::make_unique<PetReach>(*_root, *_pet_window->get_canvas(), [this](QPoint at) {
+    report_failure("storing the pet's position", [&] { _store_position(at); });
   });
   // A position off every screen now (a monitor gone since) leaves the start position.
   const Value* x = user.find("pos_x");
@@ -23,9 +23,6 @@ void VexlingApp::_setup_reach() {
   _quiet_mode->set_enabled(user.integer("auto_hide_fullscreen", 1) != 0);
 }
 
-void VexlingApp::_store_position() {
-  const QPoint at = _pet_reach->position();
-  _user_db->update_position(_user_id, at.x(), at.y());
-}
+void VexlingApp::_store_position(QPoint at) { _user_db->update_position(_user_id, at.x(), at.y()); }
 
 }  // namespace vexling

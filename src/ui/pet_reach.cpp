@@ -23,6 +23,10 @@ PetReach::~PetReach() { _canvas.viewport()->removeEventFilter(this); }
 
 QPoint PetReach::position() const { return _window.pos(); }
 
+std::optional<QPoint> PetReach::unreported_move() const {
+  return _moved_unreported ? std::optional<QPoint>(position()) : std::nullopt;
+}
+
 QRect PetReach::_picture() const {
   QRectF drawn;
   for (const char* tag : {"pet_image", "pet_glow", "pet"}) {
@@ -60,6 +64,7 @@ void PetReach::_drag_ended() {
   if (const auto back = after_drag(window, _picture().translated(position()), current_screens())) {
     _window.move(*back);
   }
+  _moved_unreported = false;
   if (_on_drag_end) _on_drag_end(position());
 }
 
@@ -68,6 +73,7 @@ void PetReach::_screens_changed() {
   const QPoint pet_centre = position() + QPoint(PET_CENTER_X, PET_CENTER_Y);
   if (const auto back = after_screen_change(window, pet_centre, current_screens())) {
     _window.move(*back);
+    _moved_unreported = true;
   }
 }
 

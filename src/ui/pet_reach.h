@@ -28,6 +28,9 @@ class PetReach : public QObject {
 
   // Where the pet is: the main window's top-left on the screen.
   QPoint position() const;
+  // Where the pet is when this object moved it since on_drag_end last reported (a screen
+  // change), else none: a pet nobody moved needs no storing.
+  std::optional<QPoint> unreported_move() const;
   // Moves the window to a remembered position when enough of the picture shows there;
   // false leaves it where it is.
   bool restore(QPoint position);
@@ -46,6 +49,7 @@ class PetReach : public QObject {
   std::function<void(QPoint)> _on_drag_end;
   ScreenWatch _screens;
   std::optional<QPoint> _pressed_at;  // the window's position when the left button went down
+  bool _moved_unreported = false;
 };
 
 }  // namespace vexling
