@@ -4,6 +4,7 @@
 #include <QWindow>
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 namespace vexling::platform {

@@ -27,6 +27,12 @@ struct Owned {
   explicit operator bool() const { return reply != nullptr; }
 };
 
+// The window a structure event is about.
+template <class Event>
+xcb_window_t window_of(const xcb_generic_event_t* event) {
+  return reinterpret_cast<const Event*>(event)->window;
+}
+
 template <class Reply, class Cookie, class Get>
 Owned<Reply> ask(xcb_connection_t* c, Cookie cookie, Get get) {
   xcb_generic_error_t* error = nullptr;
@@ -83,20 +89,16 @@ class X11FullscreenWatch final : public FullscreenWatch, public QAbstractNativeE
         break;
       }
       case XCB_CONFIGURE_NOTIFY:
-        if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == _tracked) {
-          schedule();
-        }
+        if (window_of<xcb_configure_notify_event_t>(event) == _tracked) schedule();
         break;
       case XCB_MAP_NOTIFY:
-        if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == _tracked) schedule();
+        if (window_of<xcb_map_notify_event_t>(event) == _tracked) schedule();
         break;
       case XCB_UNMAP_NOTIFY:
-        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == _tracked) {
-          schedule();
-        }
+        if (window_of<xcb_unmap_notify_event_t>(event) == _tracked) schedule();
         break;
       case XCB_DESTROY_NOTIFY:
-        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == _tracked) {
+        if (window_of<xcb_destroy_notify_event_t>(event) == _tracked) {
           _tracked = XCB_WINDOW_NONE;
           schedule();
         }
@@ -133,10 +135,10 @@ class X11FullscreenWatch final : public FullscreenWatch, public QAbstractNativeE
   // full-screen window stays behind the pet's dialog and stays the one that counts.
   void follow_active_window() {
     const auto reply = ask<xcb_get_property_reply_t>(
-        _c, xcb_get_property(_c, 0, _root, _active, XCB_ATOM_WINDOW, 0, 1),
-        xcb_get_property_reply);
+        _c, xcb_get_property(_c, 0, _root, _active, XCB_ATOM_WINDOW, 0, 1), xcb_get_property_reply);
     if (!reply || xcb_get_property_value_length(reply.reply) < 4) return;
-    const xcb_window_t active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.reply));
+    const xcb_window_t active =
+        *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.reply));
     if (active == XCB_WINDOW_NONE || active == _tracked || own_window(active)) return;
     select(_tracked, XCB_EVENT_MASK_NO_EVENT);
     _tracked = active;
@@ -157,8 +159,8 @@ class X11FullscreenWatch final : public FullscreenWatch, public QAbstractNativeE
 
   // The window's rectangle on the root, empty when it cannot be read.
   QRect root_rect(xcb_window_t window) const {
-    const auto geometry = ask<xcb_get_geometry_reply_t>(_c, xcb_get_geometry(_c, window),
-                                                         xcb_get_geometry_reply);
+    const auto geometry =
+        ask<xcb_get_geometry_reply_t>(_c, xcb_get_geometry(_c, window), xcb_get_geometry_reply);
     const auto origin = ask<xcb_translate_coordinates_reply_t>(
         _c, xcb_translate_coordinates(_c, window, _root, 0, 0), xcb_translate_coordinates_reply);
     if (!geometry || !origin) return {};

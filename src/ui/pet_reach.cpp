@@ -48,8 +48,8 @@ bool PetReach::eventFilter(QObject* watched, QEvent* event) {
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
       _pressed_at = position();
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               mouse->button() == Qt::LeftButton && _pressed_at) {
+    } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+               _pressed_at) {
       // After the canvas has seen the release too.
       QMetaObject::invokeMethod(this, &PetReach::_drag_ended, Qt::QueuedConnection);
     }

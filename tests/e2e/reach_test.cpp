@@ -40,9 +40,11 @@ class ReachCase : public ChatCase {
                      "mousedown", "1"};
     for (int i = 1; i <= 4; ++i) {
       const QPoint at = from + (to - from) * i / 4;
-      args << "mousemove" << "--sync" << QString::number(at.x()) << QString::number(at.y());
+      args << "mousemove"
+           << "--sync" << QString::number(at.x()) << QString::number(at.y());
     }
-    session->tool("xdotool", args << "mouseup" << "1");
+    session->tool("xdotool", args << "mouseup"
+                                  << "1");
   }
   // What the user row holds; none while the database is busy or the column is NULL.
   std::optional<QPoint> stored_position() const {
@@ -76,15 +78,14 @@ class ReachCase : public ChatCase {
   void leave_full_screen(const QString& other) const {
     session->tool("wmctrl", {"-i", "-r", other, "-b", "remove,fullscreen"});
   }
-  // Windows of the program besides the main window and the chat dialog: bubbles.
-  QStringList bubbles() const {
-    const auto found =
-        session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
-    QStringList others;
-    for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-      if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
-    }
-    return others;
+  // True once the other application fills the monitor that starts at x.
+  bool fills_monitor(const QString& other, int x) const {
+    return wait_until(
+        [&] {
+          const auto g = session->geometry(other);
+          return g && g->x == x && g->width == 640 && g->height == 1024;
+        },
+        5000);
   }
 };
 
@@ -121,8 +122,7 @@ TEST_P(ReachCase, TheSecondStartIsWhereTheFirstLeftWhileRememberingIsOn) {
   drag({PET_X, PET_Y}, {PET_X - 500, PET_Y - 300});
   std::optional<QPoint> left_at;
   ASSERT_TRUE(wait_until(
-      [&] { return (left_at = stored_position()).has_value() && left_at == where(window); },
-      5000));
+      [&] { return (left_at = stored_position()).has_value() && left_at == where(window); }, 5000));
   quit();
 
   start();
@@ -165,12 +165,12 @@ TEST_P(ReachCase, AComplaintThroughTheHotkeyWhileHiddenAnswersWhenThePetReturns)
   ASSERT_TRUE(wait_for_chat_dialogs(0));
   // The answer waits, and so does the pet, while the other window is still full screen.
   ASSERT_TRUE(focus(other));
-  EXPECT_TRUE(bubbles().isEmpty());
+  EXPECT_TRUE(other_windows().isEmpty());
   EXPECT_FALSE(viewable(window));
 
   leave_full_screen(other);
   ASSERT_TRUE(wait_until([&] { return viewable(window); }, 5000));
-  EXPECT_TRUE(wait_until([&] { return bubbles().size() == 1; }, 5000)) << "no bubble";
+  EXPECT_TRUE(wait_until([&] { return other_windows().size() == 1; }, 5000)) << "no bubble";
 }
 
 TEST_P(ReachCase, AFullScreenWindowOnTheOtherMonitorLeavesThePetAndQuietModeOffKeepsIt) {
@@ -180,12 +180,7 @@ TEST_P(ReachCase, AFullScreenWindowOnTheOtherMonitorLeavesThePetAndQuietModeOffK
   // xev opens on the left monitor, the pet is on the right one.
   const QString other = full_screen_other_app();
   ASSERT_FALSE(other.isEmpty());
-  ASSERT_TRUE(wait_until(
-      [&] {
-        const auto g = session->geometry(other);
-        return g && g->width == 640 && g->height == 1024;
-      },
-      5000));
+  ASSERT_TRUE(fills_monitor(other, 0));
   // The program has seen the change once its chat dialog, opened afterwards, is up.
   key("F1");
   ASSERT_TRUE(wait_for_chat_dialogs(1));
@@ -202,21 +197,15 @@ TEST_P(ReachCase, AFullScreenWindowOnTheOtherMonitorLeavesThePetAndQuietModeOffK
   session->tool("wmctrl", {"-i", "-r", other, "-e", "0,700,100,300,200"});
   ASSERT_TRUE(wait_until([&] { return session->geometry(other)->x >= 640; }, 5000));
   session->tool("wmctrl", {"-i", "-r", other, "-b", "add,fullscreen"});
-  ASSERT_TRUE(wait_until(
-      [&] {
-        const auto g = session->geometry(other);
-        return g && g->x == 640 && g->width == 640;
-      },
-      5000));
+  ASSERT_TRUE(fills_monitor(other, 640));
   key("F1");
   ASSERT_TRUE(wait_for_chat_dialogs(1));
   EXPECT_TRUE(viewable(window));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, ReachCase, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "Compositor" : "NoCompositor";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, ReachCase, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "Compositor" : "NoCompositor";
+});
 
 }  // namespace
 }  // namespace vexling::e2e

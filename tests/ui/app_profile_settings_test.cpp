@@ -25,8 +25,10 @@ class SaveSettingsTest : public ::testing::Test {
          .current_hotkey = current_hotkey,
          .apply_save_dir = [this](const std::string& dir) { applied_dirs.push_back(dir); },
          .restart_hotkey = [this](const std::string& key) { restarts.push_back(key); },
-         .apply_display = [this](bool remember,
-                                 bool auto_hide) { applied_display.push_back({remember, auto_hide}); }},
+         .apply_display =
+             [this](bool remember, bool auto_hide) {
+               applied_display.push_back({remember, auto_hide});
+             }},
         settings);
   }
   // A user who answered (has a nodule, rarely complains, high stress) and chose a folder.
@@ -106,7 +108,8 @@ TEST_F(SaveSettingsTest, DisplayOptionsAreStoredAndAppliedAsShownOnlyWhenTheMapH
     EXPECT_EQ(user.integer("remember_position", -1), remember);
     EXPECT_EQ(user.integer("auto_hide_fullscreen", -1), auto_hide);
   }
-  EXPECT_EQ(applied_display, (std::vector<std::pair<bool, bool>>(std::begin(shown), std::end(shown))));
+  EXPECT_EQ(applied_display,
+            (std::vector<std::pair<bool, bool>>(std::begin(shown), std::end(shown))));
 
   // A map from a caller that does not know the options leaves them as they are.
   applied_display.clear();
