@@ -6,9 +6,9 @@
 
 namespace vexling {
 
-QuietMode::QuietMode(QWidget& window, PetWindow& pet,
+QuietMode::QuietMode(QWidget& window, PetWindow& pet, platform::Desktop& desktop,
                      std::unique_ptr<platform::FullscreenWatch> watch)
-    : _window(window), _pet(pet), _watch(std::move(watch)) {
+    : _window(window), _pet(pet), _desktop(desktop), _watch(std::move(watch)) {
   _next_held.setSingleShot(true);
   connect(&_next_held, &QTimer::timeout, this, &QuietMode::_show_next_held);
 }
@@ -43,6 +43,8 @@ void QuietMode::_update() {
     _pet.hide_comfort_bubble();
     _window.hide();
   } else {
+    // The window manager dropped the window's states when it was hidden.
+    _desktop.hide_from_taskbar(*_window.windowHandle());
     _window.show();
     _show_next_held();
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/fullscreen_watch.h"
 
 class QWidget;
@@ -20,8 +21,10 @@ class QuietMode : public QObject {
   Q_OBJECT
 
  public:
-  // window: the main window; pet: the pet window in it.
-  QuietMode(QWidget& window, PetWindow& pet, std::unique_ptr<platform::FullscreenWatch> watch);
+  // window: the main window; pet: the pet window in it; desktop: gives the window its
+  // taskbar hints again each time it returns.
+  QuietMode(QWidget& window, PetWindow& pet, platform::Desktop& desktop,
+            std::unique_ptr<platform::FullscreenWatch> watch);
 
   // Starts following full-screen windows; call once the main window is shown.
   void start();
@@ -41,6 +44,7 @@ class QuietMode : public QObject {
 
   QWidget& _window;
   PetWindow& _pet;
+  platform::Desktop& _desktop;
   std::unique_ptr<platform::FullscreenWatch> _watch;
   bool _enabled = true;
   bool _fullscreen = false;

@@ -18,8 +18,8 @@ void VexlingApp::_setup_reach() {
     _pet_reach->restore(QPoint(static_cast<int>(std::get<std::int64_t>(*x)),
                                static_cast<int>(std::get<std::int64_t>(*y))));
   }
-  _quiet_mode =
-      std::make_unique<QuietMode>(*_root, *_pet_window, platform::make_fullscreen_watch());
+  _quiet_mode = std::make_unique<QuietMode>(*_root, *_pet_window, *_desktop,
+                                            platform::make_fullscreen_watch());
   _quiet_mode->set_enabled(user.integer("auto_hide_fullscreen", 1) != 0);
 }
 

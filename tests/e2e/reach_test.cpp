@@ -148,6 +148,9 @@ TEST_P(ReachCase, AFullScreenWindowHidesThePetUntilItLeavesFullScreen) {
   leave_full_screen(other);
   ASSERT_TRUE(wait_until([&] { return viewable(window); }, 5000));
   EXPECT_TRUE(window_at({WINDOW_X, WINDOW_Y}));
+  // Back as it was: still off the taskbar.
+  EXPECT_NE(session->tool("xprop", {"-id", window, "_NET_WM_STATE"}).out.find("SKIP_TASKBAR"),
+            std::string::npos);
 }
 
 TEST_P(ReachCase, AComplaintThroughTheHotkeyWhileHiddenAnswersWhenThePetReturns) {

@@ -35,7 +35,8 @@ class QuietModeTest : public ::testing::Test {
   QuietModeTest()
       : root(nullptr, Qt::FramelessWindowHint | Qt::Tool),
         pet(&root, manager, {}, temp.path()),
-        quiet(root, pet, std::make_unique<DrivenWatch>(&fullscreen)) {
+        desktop(platform::make_null_desktop()),
+        quiet(root, pet, *desktop, std::make_unique<DrivenWatch>(&fullscreen)) {
     root.resize(PetWindow::CANVAS_WIDTH, PetWindow::CANVAS_HEIGHT);
     root.show();
     quiet.start();
@@ -54,6 +55,7 @@ class QuietModeTest : public ::testing::Test {
   PetStateManager manager;
   PetWindow pet;
   platform::FullscreenWatch::Changed fullscreen;
+  std::unique_ptr<platform::Desktop> desktop;
   QuietMode quiet;
 };
 
