@@ -31,20 +31,28 @@ class ReachCase : public ChatCase {
   bool viewable(const QString& w) const {
     return session->tool("xwininfo", {"-id", w}).out.find("IsViewable") != std::string::npos;
   }
+  // Where the window is and what is stored, for a failure's message.
+  std::string report() const {
+    const auto w = where(window);
+    const auto s = stored_position();
+    return "window " + (w ? std::to_string(w->x()) + "," + std::to_string(w->y()) : "-") +
+           ", stored " + (s ? std::to_string(s->x()) + "," + std::to_string(s->y()) : "-");
+  }
   bool window_at(QPoint at) const {
     return wait_until([&] { return where(window) == at; }, 5000);
   }
-  // Presses the left button on the pet, moves with it held in a few steps, releases.
+  // Presses the left button on the pet and moves with it held; one step, so that the
+  // window's move is not added twice by a second motion event that the toolkit reads
+  // before the window manager has moved the window.
+  void press_and_move(QPoint from, QPoint to) const {
+    session->tool("xdotool", {"mousemove", "--sync", QString::number(from.x()),
+                              QString::number(from.y()), "mousedown", "1", "mousemove", "--sync",
+                              QString::number(to.x()), QString::number(to.y())});
+  }
+  void release() const { session->tool("xdotool", {"mouseup", "1"}); }
   void drag(QPoint from, QPoint to) const {
-    QStringList args{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
-                     "mousedown", "1"};
-    for (int i = 1; i <= 4; ++i) {
-      const QPoint at = from + (to - from) * i / 4;
-      args << "mousemove"
-           << "--sync" << QString::number(at.x()) << QString::number(at.y());
-    }
-    session->tool("xdotool", args << "mouseup"
-                                  << "1");
+    press_and_move(from, to);
+    release();
   }
   // What the user row holds; none while the database is busy or the column is NULL.
   std::optional<QPoint> stored_position() const {
@@ -107,14 +115,17 @@ TEST_P(ReachCase, ADragFarOffTheScreenIsUndoneOnReleaseAndTheEndIsStored) {
   // Grabbed low right on the pet's body and taken to the top-left corner: the window
   // follows past the edge while the button is held, and less than 40 x 40 pixels of the
   // picture are left on the screen.
-  drag({PET_X + 20, PET_Y + 20}, {0, 0});
-  EXPECT_TRUE(window_at({0, 0}));
-  EXPECT_TRUE(wait_until([&] { return stored_position() == QPoint(0, 0); }, 5000));
+  press_and_move({PET_X + 20, PET_Y + 20}, {0, 0});
+  EXPECT_TRUE(wait_until([&] { return where(window)->x() < 0 && where(window)->y() < 0; }, 5000))
+      << report();
+  release();
+  EXPECT_TRUE(window_at({0, 0})) << report();
+  EXPECT_TRUE(wait_until([&] { return stored_position() == QPoint(0, 0); }, 5000)) << report();
 
   // A drag that leaves the pet in view stays where it ended.
   drag({PET_X - WINDOW_X, PET_Y - WINDOW_Y}, {PET_X - WINDOW_X + 300, PET_Y - WINDOW_Y + 200});
-  EXPECT_TRUE(window_at({300, 200}));
-  EXPECT_TRUE(wait_until([&] { return stored_position() == QPoint(300, 200); }, 5000));
+  EXPECT_TRUE(window_at({300, 200})) << report();
+  EXPECT_TRUE(wait_until([&] { return stored_position() == QPoint(300, 200); }, 5000)) << report();
 }
 
 TEST_P(ReachCase, TheSecondStartIsWhereTheFirstLeftWhileRememberingIsOn) {
