@@ -116,7 +116,12 @@ TEST_P(ReachCase, ADragFarOffTheScreenIsUndoneOnReleaseAndTheEndIsStored) {
   // follows past the edge while the button is held, and less than 40 x 40 pixels of the
   // picture are left on the screen.
   press_and_move({PET_X + 20, PET_Y + 20}, {0, 0});
-  EXPECT_TRUE(wait_until([&] { return where(window)->x() < 0 && where(window)->y() < 0; }, 5000))
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const QPoint at = where(window).value_or(QPoint());
+        return at.x() < 0 && at.y() < 0;
+      },
+      5000))
       << report();
   release();
   EXPECT_TRUE(window_at({0, 0})) << report();
