@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/complaint_flow.h"
+#include "app/quiet_mode.h"
 #include "core/cloud_client.h"
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
@@ -25,6 +26,7 @@
 #include "platform/keyboard_listener.h"
 #include "ui/input_panel.h"
 #include "ui/onboarding_dialog.h"
+#include "ui/pet_reach.h"
 #include "ui/pet_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_icon.h"
@@ -68,6 +70,11 @@ class VexlingApp : public QObject {
   void _request_quit();
   [[noreturn]] void _quit_app();
   [[noreturn]] static void _end_process();
+
+  // The pet stays reachable, starts where it was left when the user wants that, and keeps
+  // out of the way of full-screen windows.
+  void _setup_reach();
+  void _store_position(QPoint at);
 
   // Complaint flow and cool-down.
   ComplaintParts _complaint_parts();
@@ -125,6 +132,8 @@ class VexlingApp : public QObject {
   std::unique_ptr<UserDB> _user_db;
   std::unique_ptr<DailySummarizer> _summarizer;
   std::unique_ptr<PetWindow> _pet_window;
+  std::unique_ptr<PetReach> _pet_reach;
+  std::unique_ptr<QuietMode> _quiet_mode;  // shows the pet's bubbles
   std::unique_ptr<ChatDialog> _chat_dialog;
 
   std::string _user_id;

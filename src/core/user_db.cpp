@@ -84,6 +84,11 @@ constexpr Migration MIGRATIONS[] = {
     {"consecutive_active_days", "INTEGER DEFAULT 0"},
     {"last_active_date", "TEXT DEFAULT ''"},
     {"keywords", "TEXT DEFAULT ''", "daily_mood"},
+    // Where the pet was left (NULL until it is first stored) and the two display options.
+    {"pos_x", "INTEGER"},
+    {"pos_y", "INTEGER"},
+    {"remember_position", "INTEGER DEFAULT 1"},
+    {"auto_hide_fullscreen", "INTEGER DEFAULT 1"},
 };
 
 Record row_to_record(SQLite::Statement& query) {
@@ -273,11 +278,16 @@ void UserDB::_sync_full_row() {
 }
 
 template <class... Args>
-void UserDB::_write_user(const char* sql, const Args&... args) {
+void UserDB::_write_local(const char* sql, const Args&... args) {
   SQLite::Database& db = _conn();
   SQLite::Transaction tx(db);
   run(db, sql, args...);
   tx.commit();
+}
+
+template <class... Args>
+void UserDB::_write_user(const char* sql, const Args&... args) {
+  _write_local(sql, args...);
   _sync_full_row();
 }
 
@@ -351,6 +361,16 @@ void UserDB::update_screenshot_dir(const std::string& user_id, const std::string
 
 void UserDB::update_hotkey(const std::string& user_id, const std::string& hotkey) {
   _write_user("UPDATE user SET hotkey = ? WHERE user_id = ?", hotkey, user_id);
+}
+
+void UserDB::update_position(const std::string& user_id, int x, int y) {
+  _write_local("UPDATE user SET pos_x = ?, pos_y = ? WHERE user_id = ?", x, y, user_id);
+}
+
+void UserDB::update_display_options(const std::string& user_id, bool remember_position,
+                                    bool auto_hide_fullscreen) {
+  _write_local("UPDATE user SET remember_position = ?, auto_hide_fullscreen = ? WHERE user_id = ?",
+               int{remember_position}, int{auto_hide_fullscreen}, user_id);
 }
 
 double UserDB::get_grudge_multiplier(const std::string& user_id) {

@@ -59,6 +59,11 @@ class UserDB {
                         const std::optional<std::string>& phone = std::nullopt);
   void update_screenshot_dir(const std::string& user_id, const std::string& path);
   void update_hotkey(const std::string& user_id, const std::string& hotkey);
+  // Where the pet was left and the display options: local only, the mirror has no such
+  // columns.
+  void update_position(const std::string& user_id, int x, int y);
+  void update_display_options(const std::string& user_id, bool remember_position,
+                              bool auto_hide_fullscreen);
   double get_grudge_multiplier(const std::string& user_id);
   bool is_onboarded(const std::string& user_id);
 
@@ -99,7 +104,9 @@ class UserDB {
   void _migrate();
   void _store_answers(const std::string& user_id, int has_nodule, int daily_freq, int stress_level);
   std::optional<Record> _user_row(const std::string& user_id);
-  // One update of the user row in its own transaction, then the full-row sync.
+  // One update of the user row in its own transaction; _write_user adds the full-row sync.
+  template <class... Args>
+  void _write_local(const char* sql, const Args&... args);
   template <class... Args>
   void _write_user(const char* sql, const Args&... args);
   // Runs a mirror hook when a mirror is attached and available; swallows its errors.

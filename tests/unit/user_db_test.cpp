@@ -120,8 +120,12 @@ TEST_F(UserDBTest, FreshFileHasTheFullSchemaAndDefaults) {
                         {"hotkey", "f1"},
                         {"is_onboarded", std::int64_t{0}},
                         {"consecutive_active_days", std::int64_t{0}},
-                        {"last_active_date", ""}};
-  EXPECT_EQ(user.size(), 23u);
+                        {"last_active_date", ""},
+                        {"pos_x", Value{}},
+                        {"pos_y", Value{}},
+                        {"remember_position", std::int64_t{1}},
+                        {"auto_hide_fullscreen", std::int64_t{1}}};
+  EXPECT_EQ(user.size(), 27u);
   EXPECT_EQ(user, expected);
 
   // The other two tables: their columns in order, and one summary row per user and day.
@@ -187,7 +191,8 @@ TEST_F(UserDBTest, MigrationAddsMissingColumnsAndKeepsValues) {
               ElementsAre("user_id", "phone", "register_time", "total_complaints", "SCREENSHOT_DIR",
                           "nickname", "has_nodule", "daily_complaint_frequency", "stress_level",
                           "grudge_speed_multiplier", "hotkey", "is_onboarded",
-                          "consecutive_active_days", "last_active_date"));
+                          "consecutive_active_days", "last_active_date", "pos_x", "pos_y",
+                          "remember_position", "auto_hide_fullscreen"));
   EXPECT_EQ(user.text("user_id"), "old-id");
   EXPECT_EQ(user.text("phone"), "555");
   EXPECT_EQ(user.integer("total_complaints"), 42);
@@ -198,6 +203,11 @@ TEST_F(UserDBTest, MigrationAddsMissingColumnsAndKeepsValues) {
   EXPECT_EQ(user.real("grudge_speed_multiplier"), 1.0);
   EXPECT_EQ(user.integer("consecutive_active_days"), 0);
   EXPECT_EQ(user.text("last_active_date"), "");
+  // No position until one is stored; both display options on.
+  EXPECT_EQ(*user.find("pos_x"), Value{});
+  EXPECT_EQ(*user.find("pos_y"), Value{});
+  EXPECT_EQ(user.integer("remember_position"), 1);
+  EXPECT_EQ(user.integer("auto_hide_fullscreen"), 1);
   EXPECT_EQ(db->get_or_create_user(), "old-id");
 }
 
@@ -254,6 +264,18 @@ TEST_F(UserDBTest, SettersAndCountersChangeOnlyTheirColumns) {
   EXPECT_EQ(user.integer("total_resets"), 1);
   EXPECT_EQ(user.real("current_grudge"), 0.0);
   EXPECT_EQ(user.integer("total_complaints"), 1);
+
+  db->update_position(id, -150, 2300);
+  db->update_display_options(id, false, true);
+  const Record moved = db->get_user();
+  EXPECT_EQ(moved.integer("pos_x"), -150);
+  EXPECT_EQ(moved.integer("pos_y"), 2300);
+  EXPECT_EQ(moved.integer("remember_position"), 0);
+  EXPECT_EQ(moved.integer("auto_hide_fullscreen"), 1);
+  db->update_display_options(id, true, false);
+  EXPECT_EQ(db->get_user().integer("remember_position"), 1);
+  EXPECT_EQ(db->get_user().integer("auto_hide_fullscreen"), 0);
+  EXPECT_EQ(db->get_user().integer("pos_x"), -150);
 }
 
 TEST_F(UserDBTest, ComplaintTextsRoundTripExactly) {
@@ -569,7 +591,7 @@ TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
   db->set_mysql(&mirror);
   ASSERT_THAT(mirror.calls, ElementsAre("upsert_user " + id));
   const Record& sent = mirror.user_fields.front();
-  EXPECT_EQ(sent.size(), 21u);
+  EXPECT_EQ(sent.size(), 23u);  // the position is NULL until stored
   EXPECT_FALSE(sent.contains("user_id"));
   EXPECT_FALSE(sent.contains("phone"));
   EXPECT_EQ(sent.text("hotkey"), "f1");
@@ -588,6 +610,9 @@ TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
   clock->set(at(2024, 5, 2));
   db->update_daily_active(id);
   db->update_daily_active(id);  // same day: writes nothing, syncs nothing
+  // The mirror has no columns for where the pet was left or how it shows.
+  db->update_position(id, 10, 20);
+  db->update_display_options(id, false, false);
   EXPECT_EQ(mirror.calls.size(), 8u);
   EXPECT_EQ(mirror.user_fields.back().text("hotkey"), "f2");
   EXPECT_EQ(mirror.user_fields.back().text("last_active_date"), "2024-05-02");
