@@ -22,8 +22,8 @@ TEST(UserDBMirror, HooksWriteTheUserRowComplaintsAndSummaries) {
   UserDB db("vexling.db", clock, std::make_shared<SeededRandom>(7));
   const std::string id = db.get_or_create_user();
 
-  MySQLClient mirror(testing::settings_for(server, database));
-  db.set_mysql(&mirror);
+  auto mirror = std::make_shared<MySQLClient>(testing::settings_for(server, database));
+  db.set_mysql(mirror);
   // The full row, with its empty last_complaint_time and the two local-only columns.
   EXPECT_EQ(rows("SELECT user_id, register_time, created_at, last_complaint_time IS NULL, "
                  "hotkey, grudge_speed_multiplier FROM user"),
