@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/process_state.h"
+
 namespace vexling::testing {
 
 namespace {
@@ -147,20 +149,7 @@ void PrivateServer::kill() {
   }
 }
 
-bool PrivateServer::paused() const {
-  const std::filesystem::path tasks = "/proc/" + std::to_string(_info.pid) + "/task";
-  bool all_stopped = true;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-    std::ifstream stat(task.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    all_stopped = all_stopped && close != std::string::npos && close + 2 < line.size() &&
-                  line[close + 2] == 'T';
-  }
-  return all_stopped && !ec;
-}
+bool PrivateServer::paused() const { return process_stopped(_info.pid); }
 
 void PrivateServer::pause() {
   ::kill(_info.pid, SIGSTOP);
