@@ -85,7 +85,18 @@ TEST(UserDBMirror, HooksWriteTheUserRowComplaintsAndSummaries) {
             std::vector<std::string>{"有点烦，关键词：老板\t42.5\t42.5"});
 }
 
-TEST(UserDBMirror, AStoppedServerHoldsNoCallAndGetsEveryChangeInOrderOnceItAnswers) {
+// How the server goes away in the middle of a run, and comes back.
+struct Outage {
+  const char* name;
+  void (testing::PrivateServer::*away)();
+  void (testing::PrivateServer::*back)();
+};
+
+void PrintTo(const Outage& outage, std::ostream* out) { *out << outage.name; }
+
+class UserDBMirrorOutage : public ::testing::TestWithParam<Outage> {};
+
+TEST_P(UserDBMirrorOutage, HoldsNoCallAndTheServerGetsEveryChangeInOrderOnceItAnswers) {
   StoppableMirror mirror;
   testing::TempDataDir data;
   auto clock = std::make_shared<FixedClock>(LocalDateTime{2024, 5, 1, 9, 0, 0});
@@ -94,18 +105,20 @@ TEST(UserDBMirror, AStoppedServerHoldsNoCallAndGetsEveryChangeInOrderOnceItAnswe
   db.set_mysql(mirror.client());
   ASSERT_TRUE(eventually([&] { return mirror.rows("SELECT user_id FROM user").size() == 1; }));
 
-  mirror.server.pause();
+  (mirror.server.*GetParam().away)();
   for (int i = 0; i < 3; ++i) {
     clock->set({2024, 5, 1, 10 + i, 0, 0});
     db.update_complaint(id, "第" + std::to_string(i) + "条", 10.0 * (i + 1), 10, {"加班"});
   }
   db.update_hotkey(id, "f2");
-  // Every call came back while the server still sleeps; its changes wait in the outbox.
-  EXPECT_TRUE(mirror.server.paused());
+  // Every call came back while the server is away; its changes wait in the outbox.
+  if (GetParam().away == &testing::PrivateServer::pause) {
+    EXPECT_TRUE(mirror.server.paused());
+  }
   EXPECT_EQ(queued(data), 7);  // two calls per complaint, the row after the hotkey
   EXPECT_EQ(db.get_today_complaints(id).size(), 3u);
 
-  mirror.server.resume();
+  (mirror.server.*GetParam().back)();
   ASSERT_TRUE(eventually([&] { return queued(data) == 0; }));
   EXPECT_EQ(mirror.rows("SELECT text, timestamp, grudge FROM complaint_log ORDER BY id"),
             (std::vector<std::string>{"第0条\t2024-05-01 10:00:00\t10",
@@ -116,6 +129,14 @@ TEST(UserDBMirror, AStoppedServerHoldsNoCallAndGetsEveryChangeInOrderOnceItAnswe
   EXPECT_EQ(mirror.rows("SELECT hotkey, total_complaints, current_grudge FROM user"),
             std::vector<std::string>{"f2\t3\t30"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    UserDBMirror, UserDBMirrorOutage,
+    ::testing::Values(Outage{"Stopped", &testing::PrivateServer::pause,
+                             &testing::PrivateServer::resume},
+                      Outage{"Killed", &testing::PrivateServer::kill,
+                             &testing::PrivateServer::restart}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UserDBMirror, WhatAStartCouldNotSendTheNextStartSendsOnceEvenWhenSentTwice) {
   StoppableMirror mirror;
