@@ -103,7 +103,8 @@ TEST_P(UserDBMirrorOutage, HoldsNoCallAndTheServerGetsEveryChangeInOrderOnceItAn
   UserDB db("vexling.db", clock, std::make_shared<SeededRandom>(11));
   const std::string id = db.get_or_create_user();
   db.set_mysql(mirror.client());
-  ASSERT_TRUE(eventually([&] { return mirror.rows("SELECT user_id FROM user").size() == 1; }));
+  // Sent and its answer read: the server holds the row and keeps a connection of the mirror.
+  ASSERT_TRUE(eventually([&] { return queued(data) == 0; }));
 
   (mirror.server.*GetParam().away)();
   for (int i = 0; i < 3; ++i) {
