@@ -34,6 +34,7 @@
 namespace vexling {
 
 class GrudgeDetailDialog;
+class HistoryWindow;
 class ScreenshotDialog;
 class ScreenshotManager;
 class TextGenerator;
@@ -90,6 +91,8 @@ class VexlingApp : public QObject {
   void _on_screenshot();
   void _regenerate_screenshot();
   void _on_grudge_detail();
+  // The mood history window, from the stored summaries and today's journal.
+  void _on_history();
   void _check_holiday_greeting();
   void _on_screenshot_tool();
   // Onboarding, settings and the tray icon.
@@ -136,6 +139,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<ScreenshotManager> _screenshot;
   std::unique_ptr<ScreenshotDialog> _screenshot_dialog;
   std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
+  std::unique_ptr<HistoryWindow> _history_window;
   // Onboarding, settings and the tray icon: each dialog lives while its window is open.
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
   std::unique_ptr<SettingsDialog> _settings_dialog;

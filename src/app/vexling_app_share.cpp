@@ -3,13 +3,16 @@
 #include <QString>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "util/report_failure.h"
 #include "app/vexling_app.h"
 #include "core/text_generator.h"
 #include "data/holiday_events.h"
+#include "core/mood_report.h"
 #include "ui/grudge_detail_dialog.h"
+#include "ui/history_window.h"
 #include "ui/screenshot.h"
 #include "ui/screenshot_dialog.h"
 
@@ -75,6 +78,16 @@ void VexlingApp::_on_grudge_detail() {
     const PetState& state = _state_manager->state();
     _detail_dialog->show(state.level, state.raw_grudge, state.label,
                          _mood_history->get_today_mood_summary());
+  });
+}
+
+void VexlingApp::_on_history() {
+  run_or_show_error(_root.get(), "历史失败", "显示历史时出错: ", [&] {
+    const Date today = _clock->today();
+    _history_window->show(
+        mood_days(_user_db->get_daily_mood_history(_user_id, std::numeric_limits<int>::max()),
+                  _mood_history->get_today_records(), today),
+        today, _screenshot->_get_save_dir());
   });
 }
 

@@ -34,6 +34,13 @@ class UserDB {
       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
       std::shared_ptr<Random> rng = std::make_shared<SeededRandom>(SeededRandom::from_entropy()));
 
+  // Opens an existing database file for reading only: nothing in it changes and nothing is
+  // created beside it; operations that write fail. Throws std::runtime_error naming the
+  // file when it cannot be read as a database.
+  struct ReadOnly {};
+  UserDB(ReadOnly, const std::filesystem::path& file,
+         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+
   const Clock& clock() const { return *_clock; }
 
   // Attaches the mirror (nullptr detaches) and queues the full user row for it. Every change
@@ -73,6 +80,7 @@ class UserDB {
     double max_grudge = 0.0;
     std::int64_t count = 0;
     bool was_high = false;  // the earlier summary already counted the day as high
+    std::vector<std::string> keywords;  // the day's most frequent, at most DAY_KEYWORDS
   };
   DayFigures day_figures(const std::string& user_id, const Date& day);
   // Writes the day's summary; a day summarised before is merged with the new batch.
@@ -106,6 +114,7 @@ class UserDB {
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
+  bool _read_only = false;
   std::optional<SQLite::Database> _db;
   std::unique_ptr<MirrorOutbox> _mysql;
 };
