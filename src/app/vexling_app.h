@@ -14,6 +14,7 @@
 
 #include "app/busy_retry.h"
 #include "app/complaint_flow.h"
+#include "app/quiet_mode.h"
 #include "core/cloud_client.h"
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
@@ -26,6 +27,7 @@
 #include "platform/keyboard_listener.h"
 #include "ui/input_panel.h"
 #include "ui/onboarding_dialog.h"
+#include "ui/pet_reach.h"
 #include "ui/pet_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_icon.h"
@@ -69,6 +71,11 @@ class VexlingApp : public QObject {
   void _request_quit();
   [[noreturn]] void _quit_app();
   [[noreturn]] static void _end_process();
+
+  // The pet stays reachable, starts where it was left when the user wants that, and keeps
+  // out of the way of full-screen windows.
+  void _setup_reach();
+  void _store_position(QPoint at);
 
   // Complaint flow and cool-down.
   ComplaintParts _complaint_parts();
@@ -128,6 +135,8 @@ class VexlingApp : public QObject {
   std::unique_ptr<UserDB> _user_db;
   std::unique_ptr<DailySummarizer> _summarizer;
   std::unique_ptr<PetWindow> _pet_window;
+  std::unique_ptr<PetReach> _pet_reach;
+  std::unique_ptr<QuietMode> _quiet_mode;  // shows the pet's bubbles
   std::unique_ptr<ChatDialog> _chat_dialog;
   BusyRetry _complaint_retry;  // a complaint whose database was busy
 
@@ -148,8 +157,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
   std::unique_ptr<SettingsDialog> _settings_dialog;
   std::unique_ptr<TrayIcon> _systray;
-  // Remote copies. The user database only borrows the mirror, so it is kept here.
-  std::shared_ptr<MySQLClient> _mysql_client;
+  // Remote copies; the user database keeps the mirror.
   std::shared_ptr<CloudClient> _cloud_client;
   std::shared_ptr<SyncEngine> _sync_engine;
 };

@@ -35,9 +35,7 @@ bool VexlingApp::_store_complaint(const std::string& text) {
   const ComplaintOutcome outcome = run_complaint_flow(_complaint_parts(), text);
   if (!outcome.stored) return false;
   _push_complaint(text, _analyzer->grudge(), _last_keywords);
-  if (outcome.answer) {
-    _pet_window->show_comfort_bubble(outcome.answer->text, outcome.answer->duration_ms);
-  }
+  if (outcome.answer) _quiet_mode->show_bubble(outcome.answer->text, outcome.answer->duration_ms);
   return true;
 }
 

@@ -95,7 +95,7 @@ void VexlingApp::_check_holiday_greeting() {
   const EventList events = get_today_events(*_clock);
   if (events.empty()) return;
   const std::string greeting = get_event_greeting(events, *_rng);
-  if (!greeting.empty()) _pet_window->show_comfort_bubble(greeting, 6000);
+  if (!greeting.empty()) _quiet_mode->show_bubble(greeting, 6000);
 }
 
 }  // namespace vexling

@@ -65,6 +65,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
                            {"on_settings", [this] { _show_settings(); }},
                            {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
+  _setup_reach();
 
   _chat_dialog = std::make_unique<ChatDialog>(
       _root.get(), [this](const std::string& text) { return _on_text_submit(text); });
@@ -124,6 +125,7 @@ void VexlingApp::_after_first_paint() {
   _start_cloud_sync();
   _setup_hotkey(_current_hotkey);
   _setup_tray();
+  _quiet_mode->start();
 }
 
 }  // namespace vexling

@@ -85,6 +85,11 @@ constexpr Migration MIGRATIONS[] = {
     {"consecutive_active_days", "INTEGER DEFAULT 0"},
     {"last_active_date", "TEXT DEFAULT ''"},
     {"keywords", "TEXT DEFAULT ''", "daily_mood"},
+    // Where the pet was left (NULL until it is first stored) and the two display options.
+    {"pos_x", "INTEGER"},
+    {"pos_y", "INTEGER"},
+    {"remember_position", "INTEGER DEFAULT 1"},
+    {"auto_hide_fullscreen", "INTEGER DEFAULT 1"},
 };
 
 Record row_to_record(SQLite::Statement& query) {
@@ -218,7 +223,10 @@ SQLite::Database& UserDB::_conn() {
   return *_db;
 }
 
-void UserDB::close() { _db.reset(); }
+void UserDB::close() {
+  _db.reset();
+  if (_mysql) _mysql->stop(MirrorOutbox::QUIT_WAIT);
+}
 
 void UserDB::_create_schema() {
   SQLite::Database& db = _conn();
@@ -226,6 +234,7 @@ void UserDB::_create_schema() {
   db.exec(CREATE_USER);
   db.exec(CREATE_DAILY_MOOD);
   db.exec(CREATE_COMPLAINT_LOG);
+  MirrorOutbox::create_table(db);
   tx.commit();
 }
 
@@ -248,29 +257,34 @@ void UserDB::_migrate() {
   }
 }
 
-template <class Hook>
-void UserDB::_mirror(Hook&& hook) {
-  if (_mysql == nullptr) return;
-  try {
-    if (_mysql->is_available()) hook(*_mysql);
-  } catch (...) {
-    // The mirror is optional: its failures never reach the caller.
-  }
+void UserDB::_queue(SQLite::Database& db, const MirrorCall& call) {
+  if (_mysql) _mysql->add(db, call);
 }
 
-void UserDB::_sync_full_row() {
-  _mirror([this](Mirror& mirror) {
-    const Record user = get_user();
-    const std::string id = user.text("user_id");
-    if (id.empty()) return;
-    Record fields;
-    for (const auto& [name, value] : user) {
-      if (name != "user_id" && !std::holds_alternative<std::monostate>(value)) {
-        fields.set(name, value);
-      }
+void UserDB::_queue_full_row(SQLite::Database& db) {
+  if (!_mysql) return;
+  const Record user = get_user();
+  const std::string id = user.text("user_id");
+  if (id.empty()) return;
+  Record fields;
+  for (const auto& [name, value] : user) {
+    if (name != "user_id" && !std::holds_alternative<std::monostate>(value)) {
+      fields.set(name, value);
     }
-    mirror.upsert_user(id, fields);
-  });
+  }
+  _mysql->add(db, MirrorCall::upsert_user(id, fields));
+}
+
+void UserDB::_wake_mirror() {
+  if (_mysql) _mysql->wake();
+}
+
+template <class... Args>
+void UserDB::_write_local(const char* sql, const Args&... args) {
+  SQLite::Database& db = _conn();
+  SQLite::Transaction tx(db);
+  run(db, sql, args...);
+  tx.commit();
 }
 
 template <class... Args>
@@ -278,13 +292,21 @@ void UserDB::_write_user(const char* sql, const Args&... args) {
   SQLite::Database& db = _conn();
   SQLite::Transaction tx(db);
   run(db, sql, args...);
+  _queue_full_row(db);
   tx.commit();
-  _sync_full_row();
+  _wake_mirror();
 }
 
-void UserDB::set_mysql(Mirror* mirror) {
-  _mysql = mirror;
-  _sync_full_row();
+void UserDB::set_mysql(std::shared_ptr<Mirror> mirror) {
+  // The old sender may still be sending; it gets what is queued until it ends.
+  _mysql.reset();
+  if (!mirror) return;
+  _mysql = std::make_unique<MirrorOutbox>(_path, std::move(mirror));
+  SQLite::Database& db = _conn();
+  SQLite::Transaction tx(db);
+  _queue_full_row(db);
+  tx.commit();
+  _wake_mirror();
 }
 
 std::string UserDB::get_or_create_user() {
@@ -297,10 +319,9 @@ std::string UserDB::get_or_create_user() {
   const std::string now = iso_timestamp(_clock->now());
   SQLite::Transaction tx(db);
   run(db, "INSERT INTO user (user_id, register_time, created_at) VALUES (?, ?, ?)", id, now, now);
+  _queue(db, MirrorCall::upsert_user(id, Record{{"register_time", now}, {"created_at", now}}));
   tx.commit();
-  _mirror([&](Mirror& mirror) {
-    mirror.upsert_user(id, Record{{"register_time", now}, {"created_at", now}});
-  });
+  _wake_mirror();
   return id;
 }
 
@@ -342,8 +363,9 @@ void UserDB::update_user_info(const std::string& user_id,
   SQLite::Transaction tx(db);
   if (nickname) run(db, "UPDATE user SET nickname = ? WHERE user_id = ?", *nickname, user_id);
   if (phone) run(db, "UPDATE user SET phone = ? WHERE user_id = ?", *phone, user_id);
+  _queue_full_row(db);
   tx.commit();
-  _sync_full_row();
+  _wake_mirror();
 }
 
 void UserDB::update_screenshot_dir(const std::string& user_id, const std::string& path) {
@@ -352,6 +374,16 @@ void UserDB::update_screenshot_dir(const std::string& user_id, const std::string
 
 void UserDB::update_hotkey(const std::string& user_id, const std::string& hotkey) {
   _write_user("UPDATE user SET hotkey = ? WHERE user_id = ?", hotkey, user_id);
+}
+
+void UserDB::update_position(const std::string& user_id, int x, int y) {
+  _write_local("UPDATE user SET pos_x = ?, pos_y = ? WHERE user_id = ?", x, y, user_id);
+}
+
+void UserDB::update_display_options(const std::string& user_id, bool remember_position,
+                                    bool auto_hide_fullscreen) {
+  _write_local("UPDATE user SET remember_position = ?, auto_hide_fullscreen = ? WHERE user_id = ?",
+               int{remember_position}, int{auto_hide_fullscreen}, user_id);
 }
 
 double UserDB::get_grudge_multiplier(const std::string& user_id) {
@@ -382,14 +414,15 @@ void UserDB::update_complaint(const std::string& user_id, const std::string& tex
       "total_complaints = total_complaints + 1, current_grudge = ? "
       "WHERE user_id = ?",
       timestamp, grudge, user_id);
+  if (_mysql) {
+    // Its own key lets the mirror take a complaint sent twice only once.
+    _queue(db, MirrorCall::insert_complaint(user_id, make_uuid4(*_rng), iso_date(now.date()),
+                                            timestamp, text, grudge, level, joined));
+    _queue(db, MirrorCall::upsert_user(
+                   user_id, Record{{"last_complaint_time", timestamp}, {"current_grudge", grudge}}));
+  }
   tx.commit();
-
-  _mirror([&](Mirror& mirror) {
-    const LocalDateTime at = _clock->now();
-    const std::string stamp = iso_timestamp(at);
-    mirror.insert_complaint(user_id, iso_date(at.date()), stamp, text, grudge, level, joined);
-    mirror.upsert_user(user_id, Record{{"last_complaint_time", stamp}, {"current_grudge", grudge}});
-  });
+  _wake_mirror();
 }
 
 bool UserDB::try_update_complaint(const std::string& user_id, const std::string& text,
@@ -500,15 +533,14 @@ void UserDB::daily_summarize(const std::string& user_id, const std::string& summ
       "yesterday_max_grudge = ?, consecutive_high_days = ? "
       "WHERE user_id = ?",
       summary, avg, max, high_run, user_id);
+  _queue(db, MirrorCall::upsert_daily_mood(user_id, date_text, summary, avg, max,
+                                           static_cast<int>(count)));
+  _queue(db, MirrorCall::delete_complaints(user_id, date_text));
+  _queue(db, MirrorCall::upsert_user(user_id, Record{{"daily_summary", summary},
+                                                     {"avg_daily_grudge", avg},
+                                                     {"yesterday_max_grudge", max}}));
   tx.commit();
-
-  _mirror([&](Mirror& mirror) {
-    mirror.upsert_daily_mood(user_id, date_text, summary, avg, max, static_cast<int>(count));
-    mirror.delete_complaints(user_id, date_text);
-    mirror.upsert_user(user_id, Record{{"daily_summary", summary},
-                                       {"avg_daily_grudge", avg},
-                                       {"yesterday_max_grudge", max}});
-  });
+  _wake_mirror();
 }
 
 double UserDB::get_inherited_grudge(const std::string& user_id) {
