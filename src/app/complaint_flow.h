@@ -45,9 +45,10 @@ struct ComplaintOutcome {
 };
 
 // Scores the text and scales a rise by the user's multiplier, then commits the complaint to
-// the database without waiting for a lock held elsewhere. Only after that commit do the
-// analyzer, the pet, the keywords and the journal move, so a busy or failing commit (which
-// throws) changes nothing and a retry gives what one successful submit would have given.
+// the database without waiting (beyond a moment) for a lock held elsewhere. Only after that
+// commit do the analyzer, the pet, the keywords and the journal move, so a busy or failing
+// commit (which throws) changes nothing and a retry gives what one successful submit would
+// have given.
 ComplaintOutcome run_complaint_flow(const ComplaintParts& parts, const std::string& text);
 
 // Grudge back to 0, pet back to level 0, keywords forgotten, the reset journalled and stored.

@@ -436,7 +436,7 @@ bool UserDB::try_update_complaint(const std::string& user_id, const std::string&
     SQLite::Database& db;
     ~WaitAgain() { db.setBusyTimeout(BUSY_TIMEOUT_MS); }
   } wait_again{_conn()};
-  wait_again.db.setBusyTimeout(0);
+  wait_again.db.setBusyTimeout(TRY_BUSY_TIMEOUT_MS);
   try {
     update_complaint(user_id, text, grudge, level, keywords);
     return true;
