@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/busy_retry.h"
 #include "app/complaint_flow.h"
 #include "app/quiet_mode.h"
 #include "core/cloud_client.h"
@@ -79,7 +80,9 @@ class VexlingApp : public QObject {
   // Complaint flow and cool-down.
   ComplaintParts _complaint_parts();
   void _on_chat();
-  void _on_text_submit(const std::string& text);
+  ChatDialog::Submit _on_text_submit(const std::string& text);
+  // The complaint flow and its answer; false when the database was busy (nothing changed).
+  bool _store_complaint(const std::string& text);
   void _on_reset();
 
   // The chat hotkey: a binding on the main window plus the global listener.
@@ -135,6 +138,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<PetReach> _pet_reach;
   std::unique_ptr<QuietMode> _quiet_mode;  // shows the pet's bubbles
   std::unique_ptr<ChatDialog> _chat_dialog;
+  BusyRetry _complaint_retry;  // a complaint whose database was busy
 
   std::string _user_id;
   Date _last_date;  // the day the program is in

@@ -1,6 +1,8 @@
 // The chat, the complaint flow and the cool-down as the pet's actions.
-#include "util/report_failure.h"
+#include <iostream>
+
 #include "app/vexling_app.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 
@@ -11,11 +13,30 @@ ComplaintParts VexlingApp::_complaint_parts() {
 
 void VexlingApp::_on_chat() { _chat_dialog->show(); }
 
-void VexlingApp::_on_text_submit(const std::string& text) {
+ChatDialog::Submit VexlingApp::_on_text_submit(const std::string& text) {
   // Not guarded: a failure reaches the chat dialog, which keeps the text and stays open.
-  const auto answer = run_complaint_flow(_complaint_parts(), text);
+  _complaint_retry.cancel();
+  if (_store_complaint(text)) return ChatDialog::Submit::Taken;
+  // Another program holds the database's write lock: the dialog says so while the event
+  // loop tries again, so the pet never freezes for the busy time-out.
+  _complaint_retry.start(
+      [this, text] {
+        if (!_chat_dialog->is_saving()) return true;  // the dialog was closed: given up
+        return _store_complaint(text);
+      },
+      [this](bool stored, const std::string& why) {
+        if (!stored) std::cerr << "complaint not recorded: " << why << '\n';
+        _chat_dialog->finish_saving(stored);
+      });
+  return ChatDialog::Submit::Saving;
+}
+
+bool VexlingApp::_store_complaint(const std::string& text) {
+  const ComplaintOutcome outcome = run_complaint_flow(_complaint_parts(), text);
+  if (!outcome.stored) return false;
   _push_complaint(text, _analyzer->grudge(), _last_keywords);
-  if (answer) _quiet_mode->show_bubble(answer->text, answer->duration_ms);
+  if (outcome.answer) _quiet_mode->show_bubble(outcome.answer->text, outcome.answer->duration_ms);
+  return true;
 }
 
 void VexlingApp::_on_reset() {

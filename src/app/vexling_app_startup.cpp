@@ -68,7 +68,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _setup_reach();
 
   _chat_dialog = std::make_unique<ChatDialog>(
-      _root.get(), [this](const std::string& text) { _on_text_submit(text); });
+      _root.get(), [this](const std::string& text) { return _on_text_submit(text); });
   _screenshot_dialog = std::make_unique<ScreenshotDialog>(_root.get());
   _detail_dialog = std::make_unique<GrudgeDetailDialog>(_root.get());
   _detail_dialog->set_history_callback([this] { _on_history(); });

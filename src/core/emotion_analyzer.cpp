@@ -70,6 +70,12 @@ void EmotionAnalyzer::_tokenize(std::string_view text, Visit&& visit) const {
 }
 
 double EmotionAnalyzer::analyze(std::string_view text) {
+  const double updated = score(text);
+  _grudge.store(updated, std::memory_order_relaxed);
+  return updated;
+}
+
+double EmotionAnalyzer::score(std::string_view text) const {
   if (utf8::is_blank(text)) return grudge();
   double negative = 0.0;
   double positive = 0.0;
@@ -112,9 +118,7 @@ double EmotionAnalyzer::analyze(std::string_view text) {
   } else {
     raw = negative / total * std::min(total * 5.0, 100.0);
   }
-  const double updated = clamp_grudge(grudge() * _decay + raw * _boost);
-  _grudge.store(updated, std::memory_order_relaxed);
-  return updated;
+  return clamp_grudge(grudge() * _decay + raw * _boost);
 }
 
 std::vector<std::string> EmotionAnalyzer::get_keywords(std::string_view text) const {

@@ -20,6 +20,8 @@ class EmotionAnalyzer {
 
   // Scores the text, updates the grudge and returns it; a blank text changes nothing.
   double analyze(std::string_view text);
+  // The grudge analyze(text) would give, without storing it.
+  double score(std::string_view text) const;
   // 0, 10, ..., 100 for the current grudge.
   int get_level() const;
   // Negative lexicon words in text order (duplicates kept); {"烦"} when there is none;

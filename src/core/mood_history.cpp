@@ -19,11 +19,20 @@ namespace vexling {
 namespace {
 
 constexpr std::size_t SUMMARY_KEYWORDS = 5;
+// Records formatted up to this size are kept both formatted and parsed.
+constexpr std::size_t SLIM_ABOVE_BYTES = 4096;
 
 bool is_of_day(const JournalRecord& record, const std::string& day) {
   if (!record.is_object()) return false;
   const auto it = record.find("date");
   return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == day;
+}
+
+// The bytes of a record's text, 0 when it has none.
+std::size_t text_size(const JournalRecord& record) {
+  if (!record.is_object()) return 0;
+  const auto t = record.find("text");
+  return t != record.end() && t->is_string() ? t->get_ref<const std::string&>().size() : 0;
 }
 
 double mean(const std::vector<double>& values, std::size_t from, std::size_t to) {
@@ -134,56 +143,36 @@ void MoodHistory::_append(JournalRecord record) {
 
 std::string MoodHistory::_file_text() {
   if (_entries.empty()) return "[]";
+  std::string out = "[\n";
   std::size_t size = 4;
-  for (Entry& e : _entries) {
-    if (e.text.empty()) e.text = element_text(e.record);
-    size += e.text.size() + 2;
-  }
-  std::string out;
-  out.reserve(size);
-  const char* separator = "[\n";
   for (const Entry& e : _entries) {
-    out += separator;
+    size += 2 + (e.text.empty() ? text_size(e.record) + 256 : e.text.size());
+  }
+  out.reserve(size);  // one buffer, also for a journal of long texts
+  for (Entry& e : _entries) {
+    if (out.size() > 2) out += ",\n";
+    if (!e.text.empty()) {
+      out += e.text;
+      continue;
+    }
+    e.text = element_text(e.record);
     out += e.text;
-    separator = ",\n";
+    if (e.text.size() > SLIM_ABOVE_BYTES && e.record.is_object()) {
+      e.record.erase("text");
+      e.record.erase("keywords");
+      e.slim = true;
+    }
   }
   out += "\n]";
   return out;
 }
 
-// One write at a time, in the order of the changes: both saves wait for the one before.
-void MoodHistory::_save() {
-  wait_saved();
-  write_file_atomically(_path, _file_text());
-}
-
-void MoodHistory::_save_in_background() {
-  wait_saved();
-  std::string content = _file_text();
-  try {
-    // The thread owns everything it touches, so the journal may be read meanwhile.
-    _saving = std::async(std::launch::async, [path = _path, content]() {
-      write_file_atomically(path, content);
-    });
-  } catch (const std::system_error&) {
-    write_file_atomically(_path, content);  // no thread to be had: save as add_record does
-  }
-}
+void MoodHistory::_save() { write_file_atomically(_path, _file_text()); }
 
 void MoodHistory::add_record(const std::string& text, double grudge, int level,
                              const std::vector<std::string>& keywords) {
   _append(_complaint(text, grudge, level, keywords));
   _save();
-}
-
-void MoodHistory::add_record_in_background(const std::string& text, double grudge, int level,
-                                           const std::vector<std::string>& keywords) {
-  _append(_complaint(text, grudge, level, keywords));
-  _save_in_background();
-}
-
-void MoodHistory::wait_saved() {
-  if (_saving.valid()) _saving.get();
 }
 
 void MoodHistory::record_reset() {
@@ -197,7 +186,7 @@ std::vector<JournalRecord> MoodHistory::get_today_records() const {
   const std::string today = iso_date(_clock->today());
   std::vector<JournalRecord> out;
   for (const Entry& e : _entries) {
-    if (is_of_day(e.record, today)) out.push_back(e.record);
+    if (is_of_day(e.record, today)) out.push_back(_whole(e));
   }
   return out;
 }
@@ -251,12 +240,17 @@ void MoodHistory::clear_today(std::optional<Date> day) {
 }
 
 int MoodHistory::get_today_reset_count() const {
-  int n = 0;
-  for (const JournalRecord& r : get_today_records()) {
-    const auto t = r.find("type");
-    if (t != r.end() && t->is_string() && t->get_ref<const std::string&>() == "reset") ++n;
-  }
-  return n;
+  const std::string today = iso_date(_clock->today());
+  // A reset record is never slim.
+  return static_cast<int>(std::count_if(_entries.begin(), _entries.end(), [&](const Entry& e) {
+    if (!is_of_day(e.record, today)) return false;
+    const auto t = e.record.find("type");
+    return t != e.record.end() && t->is_string() && t->get_ref<const std::string&>() == "reset";
+  }));
+}
+
+JournalRecord MoodHistory::_whole(const Entry& entry) {
+  return entry.slim ? JournalRecord::parse(entry.text) : entry.record;
 }
 
 }  // namespace vexling

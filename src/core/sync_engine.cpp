@@ -103,6 +103,16 @@ void SyncEngine::queue_operation(const std::string& op_type, const std::string& 
   operation->timestamp = now_seconds();
   std::lock_guard lock(_mutex);
   _queue.push_back(std::move(operation));
+  if (_queue.size() <= SYNC_QUEUE_CAP) {
+    _dropping = false;
+    return;
+  }
+  _queue.erase(_queue.begin(), _queue.end() - SYNC_QUEUE_CAP);
+  if (!_dropping) {
+    std::cerr << "cloud queue full: dropping its oldest changes beyond " << SYNC_QUEUE_CAP
+              << '\n';
+  }
+  _dropping = true;
 }
 
 void SyncEngine::push_complaint(CloudRecord record) {

@@ -260,6 +260,22 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   journal->record_reset();
   expected_texts.push_back("reset");
   check("a reset");
+  // A long text is formatted anew at each save instead of being kept formatted.
+  std::string long_text = "\"引号\"\n";
+  while (long_text.size() < 3 * 4096) long_text += "长";
+  journal->add_record(long_text, 30, 30, {"烦"});
+  expected_texts.push_back(long_text);
+  check("a long text");
+  // ... and read back whole, though it is held only in its lines.
+  const auto today = journal->get_today_records();
+  ASSERT_FALSE(today.empty());
+  EXPECT_EQ(today.back()["text"], long_text);
+  EXPECT_EQ(today.back()["keywords"], JournalRecord({"烦"}));
+  EXPECT_EQ(today.back()["grudge"], 30.0);
+  EXPECT_THAT(journal->get_today_mood_summary().keywords, ::testing::Contains("烦"));
+  journal->record_reset();
+  expected_texts.push_back("reset");
+  check("a save after the long text");
   journal->clear_today(Date{2024, 4, 30});
   expected_texts.erase(expected_texts.begin() + 4);
   check("a clear of another day");
@@ -269,27 +285,6 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   check("the cap");
   journal->clear_today();
   EXPECT_EQ(read_bytes(file()), "[]");
-}
-
-TEST_F(MoodHistoryTest, ABackgroundSaveIsOnDiskOnceWaitedForAndBeforeAnyLaterWrite) {
-  auto journal = open();
-  journal->add_record_in_background("first", 10, 10, {"烦"});
-  EXPECT_EQ(journal->get_today_record_count(), 1u);  // in memory at once
-  journal->wait_saved();
-  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("first"));
-
-  // A change right after a background save: the file ends with both, in order.
-  journal->add_record_in_background("second", 20, 20, {});
-  journal->record_reset();
-  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("first", "second", "reset"));
-
-  // The journal's end waits for a write still running.
-  journal->add_record_in_background("last", 30, 30, {});
-  journal.reset();
-  EXPECT_THAT(texts_of(open()->get_today_records()),
-              ElementsAre("first", "second", "reset", "last"));
-  EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
-  EXPECT_EQ(read_bytes(file()), python_rewrite(file()));
 }
 
 TEST_F(MoodHistoryTest, UnusableFileIsMovedAsideNotOverwritten) {
