@@ -1,15 +1,16 @@
 // The chat, the complaint flow and the cool-down as the pet's actions.
-#include "util/report_failure.h"
 #include "app/vexling_app.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 
 ComplaintParts VexlingApp::_complaint_parts() {
-  return {*_analyzer, *_state_manager, *_mood_history, *_user_db,
-          *_rng,      _user_id,        _last_keywords};
+  return {*_analyzer, *_state_manager, *_mood_history, *_user_db, *_rng, _user_id, _last_keywords};
 }
 
-void VexlingApp::_on_chat() { _chat_dialog->show(); }
+void VexlingApp::_on_chat() {
+  report_failure("opening the chat", [&] { _chat_dialog->show(); });
+}
 
 void VexlingApp::_on_text_submit(const std::string& text) {
   // Not guarded: a failure reaches the chat dialog, which keeps the text and stays open.

@@ -5,13 +5,13 @@
 #include <exception>
 #include <string>
 
-#include "util/report_failure.h"
 #include "app/vexling_app.h"
 #include "core/text_generator.h"
 #include "data/holiday_events.h"
 #include "ui/grudge_detail_dialog.h"
 #include "ui/screenshot.h"
 #include "ui/screenshot_dialog.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 namespace {
@@ -79,10 +79,13 @@ void VexlingApp::_on_grudge_detail() {
 }
 
 void VexlingApp::_check_holiday_greeting() {
-  const EventList events = get_today_events(*_clock);
-  if (events.empty()) return;
-  const std::string greeting = get_event_greeting(events, *_rng);
-  if (!greeting.empty()) _pet_window->show_comfort_bubble(greeting, 6000);
+  // Called by a timer: a failure must not escape into the event loop.
+  report_failure("the holiday greeting", [&] {
+    const EventList events = get_today_events(*_clock);
+    if (events.empty()) return;
+    const std::string greeting = get_event_greeting(events, *_rng);
+    if (!greeting.empty()) _pet_window->show_comfort_bubble(greeting, 6000);
+  });
 }
 
 }  // namespace vexling

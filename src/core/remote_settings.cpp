@@ -102,7 +102,7 @@ std::optional<std::string> RemoteSettings::get(std::string_view name) const {
     if (range.name != name || is_number_in(*value, range)) continue;
     report_once(std::string(name) + '\0' + *value,
                 std::string(name) + " must be a whole number from " + std::to_string(range.min) +
-                " to " + std::to_string(range.max) + "; the built-in value stays");
+                    " to " + std::to_string(range.max) + "; the built-in value stays");
     return std::nullopt;
   }
   return value;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/private_files.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -154,6 +155,9 @@ UserDB::UserDB(const std::string& file_name, std::shared_ptr<const Clock> clock,
 SQLite::Database& UserDB::_conn() {
   if (_db) return *_db;
   try {
+    // SQLite gives the -wal and -shm files the database file's modes: made owner-only here
+    // before SQLite creates it. A failure is left to SQLite's own open to report.
+    platform::create_private_file(_path);
     _db.emplace(path_to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     _db->setBusyTimeout(5000);
     // Checked before anything writes, so a damaged file is left exactly as it was.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace vexling::platform {
 
@@ -27,8 +28,9 @@ PrivateRead read_private_file(const std::filesystem::path& file, std::size_t max
 bool narrow_to_owner(const std::filesystem::path& path);
 
 // Creates the folder (its parents as the system makes them) owner-only; an existing one is
-// narrowed. False when it is not a folder afterwards.
-bool create_private_dir(const std::filesystem::path& folder);
+// narrowed, unless it is a link to a folder, which is used as it is. The error when it is
+// not a folder afterwards.
+std::error_code create_private_dir(const std::filesystem::path& folder);
 
 // Creates an empty owner-only file unless something exists at that name already (then it is
 // only narrowed); never through a link. False when neither worked.

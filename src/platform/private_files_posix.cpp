@@ -83,13 +83,18 @@ bool narrow_to_owner(const std::filesystem::path& path) {
   return narrow(fd.get(), info);
 }
 
-bool create_private_dir(const std::filesystem::path& folder) {
+std::error_code create_private_dir(const std::filesystem::path& folder) {
   std::error_code ec;
   if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return {errno, std::generic_category()};
+  }
   // A link to a folder is used as it is, without changing the folder it points at.
   if (!std::filesystem::is_symlink(folder, ec)) narrow_to_owner(folder);
-  return std::filesystem::is_directory(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
 }
 
 bool create_private_file(const std::filesystem::path& file) {

@@ -36,10 +36,13 @@ PrivateRead read_private_file(const std::filesystem::path& file, std::size_t max
 
 bool narrow_to_owner(const std::filesystem::path&) { return true; }
 
-bool create_private_dir(const std::filesystem::path& folder) {
+std::error_code create_private_dir(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  return std::filesystem::is_directory(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
 }
 
 bool create_private_file(const std::filesystem::path& file) {

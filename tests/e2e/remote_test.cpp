@@ -138,17 +138,6 @@ class CloudServer {
 
 class RemoteRoad : public ChatCase {
  protected:
-  void complain(const std::string& text, std::size_t stored_after) {
-    ASSERT_TRUE(focus_other_app());
-    key("F1");
-    ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
-    ASSERT_TRUE(focus(chat_dialogs().front()));
-    paste(text);
-    key("ctrl+Return");
-    ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == stored_after; }, 30000))
-        << stored_complaints().size() << " stored; " << app->errors();
-    ASSERT_TRUE(wait_for_chat_dialogs(0));
-  }
   // Clicks the cool-down icon until the reset is stored; a comfort bubble still open can
   // keep the hover bar from showing for a few seconds.
   bool cool_down() const {

@@ -90,22 +90,27 @@ TEST(RemoteSettings, OnlyASmallRegularFileOfTheUserIsRead) {
     bool read;
   };
   const Case cases[] = {
-      {"byte-order mark", [&](const fs::path& f, const fs::path&) {
-         write_file(f, "\xEF\xBB\xBF" + setting, owner);
-       }, true},
-      {"exactly 64 KiB", [&](const fs::path& f, const fs::path&) {
+      {"byte-order mark",
+       [&](const fs::path& f, const fs::path&) { write_file(f, "\xEF\xBB\xBF" + setting, owner); },
+       true},
+      {"exactly 64 KiB",
+       [&](const fs::path& f, const fs::path&) {
          write_file(f, padded(RemoteSettings::MAX_FILE_BYTES), owner);
-       }, true},
-      {"one byte more", [&](const fs::path& f, const fs::path&) {
+       },
+       true},
+      {"one byte more",
+       [&](const fs::path& f, const fs::path&) {
          write_file(f, padded(RemoteSettings::MAX_FILE_BYTES + 1), owner);
-       }, false},
-      {"link to a real file", [&](const fs::path& f, const fs::path& other) {
+       },
+       false},
+      {"link to a real file",
+       [&](const fs::path& f, const fs::path& other) {
          write_file(other, setting, shared);
          fs::create_symlink(other, f);
-       }, false},
-      {"named pipe without a writer", [&](const fs::path& f, const fs::path&) {
-         ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
-       }, false},
+       },
+       false},
+      {"named pipe without a writer",
+       [&](const fs::path& f, const fs::path&) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false},
       {"folder", [&](const fs::path& f, const fs::path&) { fs::create_directory(f); }, false},
   };
   for (const Case& c : cases) {
@@ -117,8 +122,8 @@ TEST(RemoteSettings, OnlyASmallRegularFileOfTheUserIsRead) {
     const RemoteSettings first = RemoteSettings::load(file);
     const RemoteSettings second = RemoteSettings::load(file);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(first.get("mysql.host"), c.read ? std::optional<std::string>("db.local")
-                                              : std::nullopt);
+    EXPECT_EQ(first.get("mysql.host"),
+              c.read ? std::optional<std::string>("db.local") : std::nullopt);
     EXPECT_EQ(second.get("mysql.host"), first.get("mysql.host"));
     EXPECT_EQ(lines_of(said), c.read ? 0u : 1u) << said;
     // Nothing is done through the link: its target keeps its modes.
@@ -130,11 +135,13 @@ TEST(RemoteSettings, OnlyASmallRegularFileOfTheUserIsRead) {
 
 TEST(RemoteSettings, NumbersAreAllDigitsInRangeElseTheBuiltInValueStays) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"5604", "5604"},       {" 5604 ", "5604"},     {"065535", "065535"},
-      {"1", "1"},             {"5604abc", std::nullopt}, {std::string("56\0", 3), std::nullopt},
-      {"0", std::nullopt},    {"65536", std::nullopt},   {"-1", std::nullopt},
-      {"+80", std::nullopt},  {"", std::nullopt},        {"99999999999999999999999", std::nullopt},
-      {"5 604", std::nullopt}, {"８０", std::nullopt},
+      {"5604", "5604"},          {" 5604 ", "5604"},
+      {"065535", "065535"},      {"1", "1"},
+      {"5604abc", std::nullopt}, {std::string("56\0", 3), std::nullopt},
+      {"0", std::nullopt},       {"65536", std::nullopt},
+      {"-1", std::nullopt},      {"+80", std::nullopt},
+      {"", std::nullopt},        {"99999999999999999999999", std::nullopt},
+      {"5 604", std::nullopt},   {"８０", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
