@@ -94,13 +94,13 @@ while True: held.append(s.accept())' >"$work/port" &
     end=$(date +%s%N)
     echo $(( (end - start) / 1000000 ))
   }
-  hanging env VEXLING_EXIT_AFTER_FIRST_PAINT=1 timeout 30 "$build/vexling" >/dev/null 2>&1
+  VEXLING_EXIT_AFTER_FIRST_PAINT=1 hanging timeout 30 "$build/vexling" >/dev/null 2>&1
   : >"$work/plain.txt"; : >"$work/hang.txt"; : >"$work/plain_close.txt"; : >"$work/hang_close.txt"
   for _ in $(seq "$runs"); do
     VEXLING_EXIT_AFTER_FIRST_PAINT=1 measure "$build/vexling" >>"$work/plain.txt"
-    hanging env VEXLING_EXIT_AFTER_FIRST_PAINT=1 measure "$build/vexling" >>"$work/hang.txt"
+    VEXLING_EXIT_AFTER_FIRST_PAINT=1 hanging measure "$build/vexling" >>"$work/hang.txt"
     answered env >>"$work/plain_close.txt"
-    answered hanging env >>"$work/hang_close.txt"
+    answered hanging >>"$work/hang_close.txt"
   done
   for pair in "first paint:plain:hang" "answered close request:plain_close:hang_close"; do
     IFS=: read -r what base other <<<"$pair"
