@@ -86,8 +86,12 @@ while True: held.append(s.accept())' >"$work/port" &
     start=$(date +%s%N)
     "$@" "$build/vexling" >/dev/null 2>&1 &
     pet=$!
-    xdotool search --sync --onlyvisible --name '^打工人Vexling$' >/dev/null
-    until [ "$(xdotool search --onlyvisible --classname '^vexling$' 2>/dev/null | wc -l)" -ge 2 ]; do
+    # A search fails when a window it lists goes away meanwhile: asked again.
+    until xdotool search --onlyvisible --name '^打工人Vexling$' >/dev/null 2>&1; do
+      sleep 0.01
+    done
+    until [ "$( (xdotool search --onlyvisible --classname '^vexling$' 2>/dev/null || true) |
+               wc -l)" -ge 2 ]; do
       xdotool key F1
       sleep 0.01
     done
