@@ -86,7 +86,9 @@ bool narrow_to_owner(const std::filesystem::path& path) {
 std::error_code create_private_dir(const std::filesystem::path& folder) {
   std::error_code ec;
   if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    ::chmod(folder.c_str(), 0700);  // the umask may have taken more than group and others
+  } else if (errno != EEXIST) {
     return {errno, std::generic_category()};
   }
   // A link to a folder is used as it is, without changing the folder it points at.
