@@ -10,7 +10,7 @@ set(CMAKE_AUTOMOC ON)
 # Platform sources: files without a system suffix, the _null fallbacks, and the suffix of
 # this system.
 file(GLOB platform_all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/*.cpp")
-list(FILTER platform_all EXCLUDE REGEX "/sys_(paths|files)_[a-z]+\\.cpp$")
+list(FILTER platform_all EXCLUDE REGEX "/(sys_(paths|files)|private_files)_[a-z]+\\.cpp$")
 set(VEXLING_PLATFORM_SOURCES)
 foreach(src IN LISTS platform_all)
   get_filename_component(name "${src}" NAME_WE)

@@ -7,11 +7,12 @@
 namespace vexling {
 
 ComplaintParts VexlingApp::_complaint_parts() {
-  return {*_analyzer, *_state_manager, *_mood_history, *_user_db,
-          *_rng,      _user_id,        _last_keywords};
+  return {*_analyzer, *_state_manager, *_mood_history, *_user_db, *_rng, _user_id, _last_keywords};
 }
 
-void VexlingApp::_on_chat() { _chat_dialog->show(); }
+void VexlingApp::_on_chat() {
+  report_failure("opening the chat", [&] { _chat_dialog->show(); });
+}
 
 ChatDialog::Submit VexlingApp::_on_text_submit(const std::string& text) {
   // Not guarded: a failure reaches the chat dialog, which keeps the text and stays open.

@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "app/vexling_app.h"
+#include "core/data_folder.h"
 #include "core/text_generator.h"
 #include "platform/single_instance.h"
 #include "ui/grudge_detail_dialog.h"
 #include "ui/history_window.h"
 #include "ui/screenshot.h"
 #include "ui/screenshot_dialog.h"
+#include "util/paths.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 namespace {
@@ -27,6 +30,8 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
     std::fputs("Vexling已在运行中！\n", stdout);
     _end_process();
   }
+  // Only the one copy that holds the data folder touches it.
+  keep_data_folder_private(data_dir());
   QApplication::setQuitOnLastWindowClosed(false);
   _exit_after_first_paint = std::getenv("VEXLING_EXIT_AFTER_FIRST_PAINT") != nullptr;
 
@@ -91,7 +96,13 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
 VexlingApp::~VexlingApp() = default;
 
-bool VexlingApp::_check_single_instance() { return platform::acquire_single_instance(); }
+bool VexlingApp::_check_single_instance() {
+  // One copy per session; and, whatever became of that lock (a link or someone else's file
+  // planted in its place is ignored), one copy per data folder, whose lock nobody else can
+  // plant: two copies on one folder would overwrite each other's journal.
+  const bool alone_in_session = platform::acquire_single_instance();
+  return platform::acquire_data_folder_lock(data_dir()) && alone_in_session;
+}
 
 void VexlingApp::run() {
   _root->installEventFilter(this);
@@ -121,11 +132,13 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
 void VexlingApp::_after_first_paint() {
   if (_after_first_paint_done) return;
   _after_first_paint_done = true;
-  _attach_mysql_mirror();
-  _start_cloud_sync();
-  _setup_hotkey(_current_hotkey);
-  _setup_tray();
-  _quiet_mode->start();
+  // Run from the event loop, each on its own: one failing must neither stop the others nor
+  // escape into the toolkit.
+  report_failure("attaching the MySQL mirror", [&] { _attach_mysql_mirror(); });
+  report_failure("starting the cloud sync", [&] { _start_cloud_sync(); });
+  report_failure("setting up the hotkey", [&] { _setup_hotkey(_current_hotkey); });
+  report_failure("setting up the tray icon", [&] { _setup_tray(); });
+  report_failure("starting quiet mode", [&] { _quiet_mode->start(); });
 }
 
 }  // namespace vexling

@@ -64,6 +64,27 @@ std::string element_text(const JournalRecord& record) {
   return out;
 }
 
+// The journal array (depth 0) holds records (1) whose keyword lists (2) hold words.
+constexpr int MAX_JOURNAL_DEPTH = 2;
+
+// A record as the journal writes one: a flat object of the known keys, only "keywords" a
+// list (of plain values). Types are read leniently, and a record may lack any key.
+bool is_journal_record(const JournalRecord& record) {
+  if (!record.is_object()) return false;
+  for (const auto& [key, value] : record.items()) {
+    const bool known = key == "timestamp" || key == "date" || key == "text" || key == "grudge" ||
+                       key == "level" || key == "keywords" || key == "type";
+    if (!known) return false;
+    if (value.is_object()) return false;
+    if (value.is_array() &&
+        (key != "keywords" ||
+         !std::all_of(value.begin(), value.end(), [](const auto& w) { return w.is_primitive(); }))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string format_journal(const nlohmann::ordered_json& records) {
@@ -88,9 +109,25 @@ void MoodHistory::_load() {
     return _move_aside("cannot be read");  // a folder in its place, an I/O error
   }
   if (!utf8::is_valid(bytes)) return _move_aside("is not UTF-8");
-  auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
-  if (parsed.is_discarded()) return _move_aside("is not JSON");
+  // Nothing deeper than a record's keyword list is kept: the parser drops deeper values as
+  // it meets them, so a deeply nested file costs neither time nor memory.
+  bool too_deep = false;
+  auto parsed = nlohmann::ordered_json::parse(
+      bytes,
+      [&too_deep](int depth, nlohmann::ordered_json::parse_event_t event,
+                  nlohmann::ordered_json&) {
+        using Event = nlohmann::ordered_json::parse_event_t;
+        const bool opens = event == Event::object_start || event == Event::array_start;
+        if (opens && depth > MAX_JOURNAL_DEPTH) too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (parsed.is_discarded() && !too_deep) return _move_aside("is not JSON");
+  if (too_deep) return _move_aside("is nested too deeply");
   if (!parsed.is_array()) return _move_aside("is not a list of records");
+  if (!std::all_of(parsed.begin(), parsed.end(), is_journal_record)) {
+    return _move_aside("holds something that is not a record");
+  }
   for (JournalRecord& record : parsed) _entries.push_back({std::move(record), {}});
 }
 

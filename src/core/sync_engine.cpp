@@ -1,7 +1,6 @@
 #include "core/sync_engine.h"
 
 #include <algorithm>
-#include <iostream>
 #include <thread>
 
 #include "build_config.h"
@@ -28,13 +27,8 @@ NetworkProbe default_network_probe() {
   const RemoteSettings settings = RemoteSettings::load();
   NetworkProbe probe{VEXLING_PACKAGED ? "223.5.5.5" : "127.0.0.1", 53, 2.0};
   if (auto host = settings.get("network.probe_host")) probe.host = *host;
-  if (auto port = settings.get("network.probe_port")) {
-    try {
-      probe.port = std::stoi(*port);
-    } catch (const std::exception&) {
-      std::cerr << "network.probe_port is not a number; using " << probe.port << '\n';
-    }
-  }
+  // The settings give a number setting only as digits within its range.
+  if (auto port = settings.get("network.probe_port")) probe.port = std::stoi(*port);
   return probe;
 }
 

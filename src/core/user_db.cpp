@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/keyword_rank.h"
+#include "platform/private_files.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -202,6 +203,9 @@ SQLite::Database& UserDB::_conn() {
     if (_read_only) {
       _db.emplace(read_only_uri(_path), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
     } else {
+      // SQLite gives the -wal and -shm files the database file's modes: made owner-only here
+      // before SQLite creates it. A failure is left to SQLite's own open to report.
+      platform::create_private_file(_path);
       _db.emplace(path_to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     }
     _db->setBusyTimeout(BUSY_TIMEOUT_MS);

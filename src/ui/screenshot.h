@@ -64,6 +64,9 @@ class ScreenshotManager {
 
  private:
   std::string _timestamp() const;
+  // A file written into the default folder, which is part of the data folder, is made
+  // owner-only; one in a folder the user chose keeps the umask's modes.
+  void _keep_private_if_default(const std::filesystem::path& file) const;
 
   const Clock& _clock;
   std::filesystem::path _dir;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 
@@ -74,6 +76,22 @@ TEST_F(ScreenshotManagerTest, SaveFolderFallsBackToTheDefaultWhenTheChoiceIsGone
   // The default folder removed while running is made again rather than failing the card.
   fs::remove_all(default_dir());
   EXPECT_TRUE(fs::exists(path_from_utf8(_manager.capture_pet(nullptr, 0, "平静", ""))));
+}
+
+TEST_F(ScreenshotManagerTest, ACardInTheDefaultFolderIsOwnerOnlyOneInAChosenFolderKeepsTheUmask) {
+  TempDir elsewhere;
+  const mode_t old_mask = ::umask(0);
+  const fs::path kept = path_from_utf8(_manager.capture_pet(nullptr, 0, "平静", ""));
+  _manager.set_save_dir(path_to_utf8(elsewhere.path()));
+  const fs::path chosen = path_from_utf8(_manager.capture_pet(nullptr, 10, "平静", ""));
+  ::umask(old_mask);
+  const auto modes = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(kept.parent_path(), default_dir());
+  EXPECT_EQ(modes(default_dir()), fs::perms::owner_all);
+  EXPECT_EQ(modes(kept), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(modes(chosen), fs::perms::owner_read | fs::perms::owner_write |
+                               fs::perms::group_read | fs::perms::group_write |
+                               fs::perms::others_read | fs::perms::others_write);
 }
 
 TEST_F(ScreenshotManagerTest, AWriteFailureIsReportedNotReturnedAsAPath) {

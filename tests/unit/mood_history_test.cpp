@@ -219,7 +219,6 @@ TEST_F(MoodHistoryTest, ClearRemovesOneDayOfBothKinds) {
 
 TEST_F(MoodHistoryTest, LenientRecordsAreReadAndKept) {
   const std::string odd = R"([
-  42,
   {"date": "2024-05-01"},
   {"date": "2024-05-01", "grudge": "high", "keywords": "烦"},
   {"date": "2024-05-01", "grudge": 30, "keywords": ["累", 7], "text": 5},
@@ -236,14 +235,15 @@ TEST_F(MoodHistoryTest, LenientRecordsAreReadAndKept) {
   EXPECT_EQ(journal->get_today_record_count(), 3u);
   journal->record_reset();
   const auto saved = JournalRecord::parse(read_bytes(file()));
-  EXPECT_EQ(saved.size(), 6u);
-  EXPECT_EQ(saved[0], 42);
+  EXPECT_EQ(saved.size(), 5u);
+  EXPECT_EQ(saved[1]["grudge"], "high");
 }
 
 // A save formats only the records it has not formatted before; whatever the history of the
 // journal, the file must be exactly the whole journal in the file format.
 TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
-  write_bytes(file(), R"([42, [], {}, {"date": "2024-05-01", "nested": {"a": [1, {"b": []}]}},
+  write_bytes(file(), R"([{}, {"date": "2024-05-01", "grudge": "high", "keywords": [1, null]},
+    {"level": 3.5, "keywords": []}, {"timestamp": false},
     {"date": "2024-04-30", "text": "line\nbreak"}])");
   auto journal = open();
   std::vector<std::string> expected_texts = {"?", "?", "?", "?", "line\nbreak"};
@@ -293,6 +293,14 @@ TEST_F(MoodHistoryTest, UnusableFileIsMovedAsideNotOverwritten) {
       {"not UTF-8", "[\"\xff\xfe\"]"},
       {"not a list", "{\"date\": \"2024-05-01\"}"},
       {"empty file", ""},
+      {"a record that is not an object", "[{\"date\": \"2024-05-01\"}, 42]"},
+      {"an unknown key", "[{\"date\": \"2024-05-01\", \"mood\": 1}]"},
+      {"a nested value", "[{\"text\": {\"a\": 1}}]"},
+      {"a list outside keywords", "[{\"text\": [\"a\"]}]"},
+      {"nested keywords", "[{\"keywords\": [[\"烦\"]]}]"},
+      {"20,000 levels deep", std::string(20000, '[') + std::string(20000, ']')},
+      {"deep inside a record",
+       "[{\"keywords\": " + std::string(60000, '[') + std::string(60000, ']') + "}]"},
   };
   for (const auto& [what, bytes] : cases) {
     testing::TempDataDir dir;
