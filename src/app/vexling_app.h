@@ -61,6 +61,9 @@ class VexlingApp : public QObject {
   // pixels the pet window draws.
   void _schedule_window_shape();
   void _update_window_shape();
+  // A compositor started or stopped: per-pixel alpha and the input shape, or the mask.
+  void _on_compositor_change(bool running);
+  bool _uses_mask() const;
   // Start-up work that nothing in the first paint needs: the mirror's connection, the cloud
   // sync's start, the hotkey's listener and the tray icon. Runs once.
   void _after_first_paint();
@@ -109,7 +112,8 @@ class VexlingApp : public QObject {
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
-  bool _translucent = false;
+  bool _per_pixel_alpha = false;  // the main window was made with an alpha channel
+  bool _compositing = false;      // a compositor runs now
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
   bool _exit_after_first_paint = false;

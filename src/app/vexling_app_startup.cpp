@@ -106,6 +106,11 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint && watched == _pet_window->get_canvas()->viewport()) {
     // Only the first paint matters: the later ones need not pass through here.
     watched->removeEventFilter(this);
+    // The window manager has framed the window by now: the shape is sent again so that it
+    // takes it over for its frame too (a shape set before the window was managed can leave
+    // the frame taking every click until the shape next changes).
+    _window_shape.reset();
+    _update_window_shape();
     // The start-up probe ends at the first paint, before what may wait for it.
     if (_exit_after_first_paint) _request_quit();
     QMetaObject::invokeMethod(this, &VexlingApp::_after_first_paint, Qt::QueuedConnection);

@@ -54,7 +54,7 @@ void PetWindow::play_custom_animation(std::vector<AnimationFrame> frames, Action
 void PetWindow::show_comfort_bubble(const std::string& text, int duration_ms) {
   hide_comfort_bubble();
   std::vector<std::string> lines = wrap_bubble_text(text);
-  const QPoint pet_center = _parent->pos() + QPoint(PET_CENTER_X, PET_CENTER_Y);
+  const QPoint pet_center = screen_position(*_parent) + QPoint(PET_CENTER_X, PET_CENTER_Y);
   const BubbleGeometry geometry = bubble_geometry(lines, QFontMetrics(bubble_font()), pet_center,
                                                   available_area_at(pet_center));
   _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);

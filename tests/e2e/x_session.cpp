@@ -81,7 +81,7 @@ XSession::XSession(Options options) {
     _server->setStandardErrorFile(QProcess::nullDevice());
     // -displayfd: the number is printed once the server accepts connections.
     _server->start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0",
-                            "1280x1024x24", "-nolisten", "tcp", "+extension", "Composite"});
+                            options.screen, "-nolisten", "tcp", "+extension", "Composite"});
     QByteArray ready;
     while (!ready.contains('\n') && _server->waitForReadyRead(10000)) {
       ready += _server->readAllStandardOutput();
@@ -100,12 +100,22 @@ XSession::XSession(Options options) {
     throw std::runtime_error("openbox did not start on " + _display.toStdString());
   }
   tool("xsetroot", {"-solid", "#204060"});  // after openbox, which paints the root black
-  if (options.compositor) {
-    _compositor = start("xcompmgr", {});
-    if (!wait_until([&] { return compositor_running(); }, 10000)) {
-      throw std::runtime_error("xcompmgr did not start");
-    }
+  if (options.compositor && !start_compositor()) throw std::runtime_error("xcompmgr did not start");
+}
+
+bool XSession::start_compositor() {
+  if (!_compositor) _compositor = start("xcompmgr", {});
+  return wait_until([&] { return compositor_running(); }, 10000);
+}
+
+bool XSession::stop_compositor() {
+  if (_compositor) {
+    _compositor->terminate();
+    if (!_compositor->waitForFinished(3000)) _compositor->kill();
+    _compositor->waitForFinished(3000);
+    _compositor.reset();
   }
+  return wait_until([&] { return !compositor_running(); }, 10000);
 }
 
 XSession::~XSession() {

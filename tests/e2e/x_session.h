@@ -39,6 +39,7 @@ class XSession {
  public:
   struct Options {
     bool compositor = false;
+    QString screen = QStringLiteral("1280x1024x24");  // Xvfb's -screen 0 argument
   };
   explicit XSession(Options options);
   ~XSession();
@@ -58,6 +59,9 @@ class XSession {
   // bare desktop) that the pointer meets at a screen position.
   QString window_at(int x, int y) const;
   bool compositor_running() const;
+  // Starts or stops xcompmgr while programs run; true once the selection says so.
+  bool start_compositor();
+  bool stop_compositor();
   // Focuses the window and presses Alt+F4, which openbox turns into a close request, as a
   // user would. False when the window never got the focus or is still there after three
   // attempts.
