@@ -5,11 +5,11 @@ namespace {
 QString num(int v) { return QString::number(v); }
 }  // namespace
 
-void PlacementCase::start(int run) {
+void PlacementCase::start(int run, const std::map<QString, QString>& extra_env) {
   const std::filesystem::path folder = data() / ("run" + std::to_string(run));
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(data() / "vexling.db", folder / "vexling.db");
-  app = std::make_unique<VexlingProcess>(*session, folder, runtime());
+  app = std::make_unique<VexlingProcess>(*session, folder, runtime(), extra_env);
   window = app->wait_for_window(30000);
   ASSERT_FALSE(window.isEmpty()) << app->errors();
 }

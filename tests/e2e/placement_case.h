@@ -18,7 +18,7 @@ class PlacementCase : public DesktopCase {
  protected:
   // In a data folder of its own per run (a copy of the seeded one), so that every run's
   // first complaint is the day's first and answered in a bubble.
-  void start(int run = 0);
+  void start(int run = 0, const std::map<QString, QString>& extra_env = {});
   // Drags the pet by its centre so that its window's top-left corner goes to to; true once
   // the window is there.
   bool drag_pet_to(QPoint to);
