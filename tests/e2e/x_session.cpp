@@ -150,6 +150,29 @@ QImage XSession::screenshot() const {
   return QImage::fromData(process.readAllStandardOutput(), "PNG");
 }
 
+QImage XSession::grab(const QRect& area) const {
+  xcb_connection_t* connection = xcb_connect(_display.toLatin1().constData(), nullptr);
+  QImage image;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    auto* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                      static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+                      static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()),
+                      ~0u),
+        nullptr);
+    // A 24-bit screen delivers 32 bits a pixel, as QImage::Format_RGB32 holds them.
+    if (reply && xcb_get_image_data_length(reply) == area.width() * area.height() * 4) {
+      image = QImage(xcb_get_image_data(reply), area.width(), area.height(), QImage::Format_RGB32)
+                  .copy();
+    }
+    std::free(reply);
+  }
+  xcb_disconnect(connection);
+  return image;
+}
+
 QString XSession::find_window(const QString& title) const {
   const auto found = tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
   return QString::fromStdString(found).section('\n', 0, 0).trimmed();

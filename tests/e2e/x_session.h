@@ -4,6 +4,7 @@
 // is stopped by the destructor.
 
 #include <QImage>
+#include <QRect>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -52,6 +53,8 @@ class XSession {
 
   // The whole screen as the user sees it.
   QImage screenshot() const;
+  // A part of it, straight from the server: fast enough to sample many times a second.
+  QImage grab(const QRect& area) const;
   // The visible window whose title is exactly title, or empty.
   QString find_window(const QString& title) const;
   std::optional<Geometry> geometry(const QString& window) const;
