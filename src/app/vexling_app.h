@@ -142,7 +142,8 @@ class VexlingApp : public QObject {
   std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
   // Onboarding, settings and the tray icon: each dialog lives while its window is open.
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
-  std::unique_ptr<SettingsDialog> _settings_dialog;
+  // Every settings window is independent; closed ones are dropped at the next opening.
+  std::vector<std::unique_ptr<SettingsDialog>> _settings_dialogs;
   std::unique_ptr<TrayIcon> _systray;
   // Remote copies. The user database only borrows the mirror, so it is kept here.
   std::shared_ptr<MySQLClient> _mysql_client;

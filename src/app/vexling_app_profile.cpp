@@ -21,8 +21,9 @@ void VexlingApp::_show_onboarding() {
 }
 
 void VexlingApp::_show_settings() {
+  std::erase_if(_settings_dialogs, [](const auto& dialog) { return !dialog->is_visible(); });
   // A fresh record each time: the window shows what is stored now.
-  _settings_dialog = std::make_unique<SettingsDialog>(
+  auto& dialog = _settings_dialogs.emplace_back(std::make_unique<SettingsDialog>(
       _root.get(), _user_db->get_user(), [this](const Record& settings) {
         save_settings(
             {.user_db = *_user_db,
@@ -31,8 +32,8 @@ void VexlingApp::_show_settings() {
              .apply_save_dir = [this](const std::string& dir) { _screenshot->set_save_dir(dir); },
              .restart_hotkey = [this](const std::string& hotkey) { _restart_hotkey(hotkey); }},
             settings);
-      });
-  _settings_dialog->show();
+      }));
+  dialog->show();
 }
 
 void VexlingApp::_setup_tray() {

@@ -88,9 +88,10 @@ class PetWindow : public QObject {
   QRegion drawn_region() const;
   QRegion input_region() const;
   void set_on_region_changed(Action on_region_changed);
-  // Whether a compositor blends windows now: bubbles opened from now on are drawn with
-  // per-pixel alpha when one does, else on TRANSPARENT_COLOR with a window mask.
-  void set_compositing(bool compositing) { _translucent = compositing; }
+  // Whether a compositor blends windows now: bubbles are drawn with per-pixel alpha when one
+  // does, else on TRANSPARENT_COLOR with a window mask; an open bubble is made again in the
+  // new way, where it is, for the rest of its time.
+  void set_compositing(bool compositing);
 
   // Draws the pet; level defaults to the state manager's.
   void _draw_pet(const std::string& color, int size, std::optional<int> level = std::nullopt);

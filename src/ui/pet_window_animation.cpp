@@ -62,6 +62,18 @@ void PetWindow::show_comfort_bubble(const std::string& text, int duration_ms) {
   _comfort_hide_id.start(duration_ms);
 }
 
+void PetWindow::set_compositing(bool compositing) {
+  if (compositing == _translucent) return;
+  _translucent = compositing;
+  if (_comfort_window == nullptr) return;
+  const BubbleGeometry geometry{_comfort_window->box_width(), _comfort_window->box_height(),
+                                _comfort_window->geometry()};
+  std::vector<std::string> lines = _comfort_window->lines();
+  delete _comfort_window;
+  _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);
+  _comfort_window->show();
+}
+
 void PetWindow::hide_comfort_bubble() {
   _comfort_hide_id.stop();
   delete _comfort_window;

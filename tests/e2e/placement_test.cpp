@@ -141,3 +141,37 @@ INSTANTIATE_TEST_SUITE_P(Desktop, TwoMonitors, ::testing::Values(false),
 
 }  // namespace
 }  // namespace vexling::e2e
+
+namespace vexling::e2e {
+namespace {
+
+using SettingsWindows = PlacementCase;
+
+TEST_P(SettingsWindows, ChoosingSettingsTwiceOpensTwoIndependentWindows) {
+  start();
+  const QString title = QStringLiteral("Vexling - 设置");
+  const auto settings_windows = [&] {
+    const auto found = session->tool("xdotool", {"search", "--onlyvisible", "--name",
+                                                 "^" + title + "$"}).out;
+    return QString::fromStdString(found).split('\n', Qt::SkipEmptyParts);
+  };
+  for (int count = 1; count <= 2; ++count) {
+    // "设置" is the menu's last entry but one: from the bottom, whatever comes above it.
+    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
+                              "sleep", "0.3", "click", "3", "sleep", "0.4", "key", "Up", "Up",
+                              "Return"});
+    ASSERT_TRUE(wait_until([&] { return settings_windows().size() == count; }, 5000)) << count;
+    // It opens over the pet: moved aside, as a user would, to reach the pet again.
+    session->tool("xdotool", {"windowmove", settings_windows().first().trimmed(), "0", "0"});
+  }
+  // Closing one leaves the other.
+  const QStringList both = settings_windows();
+  ASSERT_TRUE(session->close_window(both.first().trimmed()));
+  EXPECT_EQ(settings_windows(), QStringList{both.last()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, SettingsWindows, ::testing::Values(false),
+                         [](const auto&) { return "NoCompositor"; });
+
+}  // namespace
+}  // namespace vexling::e2e
