@@ -1,6 +1,7 @@
 // vexling-lab: the emotion engine on the command line.
 //   vexling-lab score          JSON Lines {"text": ...} on stdin -> one result object per line
 //   vexling-lab events DATE    the event keys of an ISO date, one per line
+//   vexling-lab history DIR    the mood history of a data folder as CSV
 #include <iostream>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/emotion_analyzer.h"
 #include "data/comfort_dict.h"
 #include "data/holiday_events.h"
+#include "lab_history.h"
 #include "util/clock.h"
 
 namespace {
@@ -17,7 +19,8 @@ using nlohmann::ordered_json;
 
 int usage() {
   std::cerr << "usage: vexling-lab score < lines.jsonl\n"
-               "       vexling-lab events YYYY-MM-DD\n";
+               "       vexling-lab events YYYY-MM-DD\n"
+               "       vexling-lab history DATA_DIR\n";
   return 2;
 }
 
@@ -65,5 +68,6 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "score" && argc == 2) return score();
   if (command == "events" && argc == 3) return events(argv[2]);
+  if (command == "history" && argc == 3) return lab_history(argv[2]);
   return usage();
 }

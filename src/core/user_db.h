@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/mirror.h"
+#include "core/mirror_outbox.h"
 #include "core/record.h"
 #include "util/clock.h"
 #include "util/random.h"
@@ -33,11 +34,19 @@ class UserDB {
       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
       std::shared_ptr<Random> rng = std::make_shared<SeededRandom>(SeededRandom::from_entropy()));
 
+  // Opens an existing database file for reading only: nothing in it changes and nothing is
+  // created beside it; operations that write fail. Throws std::runtime_error naming the
+  // file when it cannot be read as a database.
+  struct ReadOnly {};
+  UserDB(ReadOnly, const std::filesystem::path& file,
+         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+
   const Clock& clock() const { return *_clock; }
 
-  // Attaches the mirror (not owned; nullptr detaches) and syncs the user row when it is
-  // available.
-  void set_mysql(Mirror* mirror);
+  // Attaches the mirror (nullptr detaches) and queues the full user row for it. Every change
+  // is then queued for the mirror in its own transaction and sent by the outbox's thread;
+  // no operation waits for the mirror. Changes queued in an earlier run are sent first.
+  void set_mysql(std::shared_ptr<Mirror> mirror);
 
   std::string get_or_create_user();
   // The first user row, or an empty record when there is none.
@@ -52,6 +61,11 @@ class UserDB {
                         const std::optional<std::string>& phone = std::nullopt);
   void update_screenshot_dir(const std::string& user_id, const std::string& path);
   void update_hotkey(const std::string& user_id, const std::string& hotkey);
+  // Where the pet was left and the display options: local only, the mirror has no such
+  // columns.
+  void update_position(const std::string& user_id, int x, int y);
+  void update_display_options(const std::string& user_id, bool remember_position,
+                              bool auto_hide_fullscreen);
   double get_grudge_multiplier(const std::string& user_id);
   bool is_onboarded(const std::string& user_id);
 
@@ -71,6 +85,7 @@ class UserDB {
     double max_grudge = 0.0;
     std::int64_t count = 0;
     bool was_high = false;  // the earlier summary already counted the day as high
+    std::vector<std::string> keywords;  // the day's most frequent, at most DAY_KEYWORDS
   };
   DayFigures day_figures(const std::string& user_id, const Date& day);
   // Writes the day's summary; a day summarised before is merged with the new batch.
@@ -82,7 +97,8 @@ class UserDB {
   int update_daily_active(const std::string& user_id);
   int get_consecutive_active_days(const std::string& user_id);
 
-  // Closes the connection; the next operation opens it again.
+  // Closes the connection and lets the mirror's thread send what is queued for at most
+  // MirrorOutbox::QUIT_WAIT; the rest stays queued. The next operation opens it again.
   void close();
 
  private:
@@ -91,19 +107,24 @@ class UserDB {
   void _migrate();
   void _store_answers(const std::string& user_id, int has_nodule, int daily_freq, int stress_level);
   std::optional<Record> _user_row(const std::string& user_id);
-  // One update of the user row in its own transaction, then the full-row sync.
+  // One update of the user row in its own transaction, not mirrored.
+  template <class... Args>
+  void _write_local(const char* sql, const Args&... args);
+  // One update of the user row with the full-row sync in one transaction.
   template <class... Args>
   void _write_user(const char* sql, const Args&... args);
-  // Runs a mirror hook when a mirror is attached and available; swallows its errors.
-  template <class Hook>
-  void _mirror(Hook&& hook);
-  void _sync_full_row();
+  // Queues a mirror call in the open transaction on db when a mirror is attached.
+  void _queue(SQLite::Database& db, const MirrorCall& call);
+  void _queue_full_row(SQLite::Database& db);
+  // After the commit: the mirror's thread has something to send.
+  void _wake_mirror();
 
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
+  bool _read_only = false;
   std::optional<SQLite::Database> _db;
-  Mirror* _mysql = nullptr;
+  std::unique_ptr<MirrorOutbox> _mysql;
 };
 
 }  // namespace vexling

@@ -15,6 +15,7 @@
 //     "on_screenshot"      icon 📷
 //     "on_screenshot_tool" icon 💻
 //     "on_grudge_detail"   icon 📊
+//     "on_history"         "历史" in the pet's right-click menu
 //     "on_settings"        "设置" in the pet's right-click menu
 //     "on_quit"            "退出" in the pet's right-click menu
 // A missing entry makes its element do nothing.

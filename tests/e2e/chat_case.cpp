@@ -65,6 +65,16 @@ QStringList ChatCase::chat_dialogs() const {
   return dialogs;
 }
 
+QStringList ChatCase::other_windows() const {
+  const auto found =
+      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
+  QStringList others;
+  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
+    if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
+  }
+  return others;
+}
+
 bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {
   return wait_until([&] { return chat_dialogs().size() == count; }, timeout_ms);
 }

@@ -343,24 +343,32 @@ TEST_F(PetWindowTest, ClicksCallTheNamedActionsAndOnlyThePetDrags) {
   EXPECT_EQ(root->size(), QSize(212, 190));
 }
 
-TEST_F(PetWindowTest, RightClickOnThePetOffersSettingsAndQuit) {
+TEST_F(PetWindowTest, RightClickOnThePetOffersHistorySettingsAndQuit) {
+  int history = 0;
   int settings = 0;
   int quits = 0;
-  build({{"on_settings", [&] { ++settings; }}, {"on_quit", [&] { ++quits; }}});
+  build({{"on_history", [&] { ++history; }},
+         {"on_settings", [&] { ++settings; }},
+         {"on_quit", [&] { ++quits; }}});
   testing::press(viewport(), {186, 23}, Qt::RightButton);
   EXPECT_EQ(window->context_menu(), nullptr);
   testing::press(viewport(), {80, 80}, Qt::RightButton);
   QMenu* menu = window->context_menu();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
-  ASSERT_EQ(menu->actions().size(), 2);
-  EXPECT_EQ(menu->actions()[0]->text(), "设置");
-  EXPECT_EQ(menu->actions()[1]->text(), "退出");
+  ASSERT_EQ(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions()[0]->text(), "历史");
+  EXPECT_EQ(menu->actions()[1]->text(), "设置");
+  EXPECT_EQ(menu->actions()[2]->text(), "退出");
   menu->actions()[0]->trigger();
+  EXPECT_EQ(history, 1);
+  EXPECT_EQ(settings, 0);
+  menu->actions()[1]->trigger();
   EXPECT_EQ(settings, 1);
   EXPECT_EQ(quits, 0);
-  menu->actions()[1]->trigger();
+  menu->actions()[2]->trigger();
   EXPECT_EQ(quits, 1);
+  EXPECT_EQ(history, 1);
   menu->hide();
 }
 
