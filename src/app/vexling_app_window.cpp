@@ -36,8 +36,8 @@ void VexlingApp::_create_root() {
   const QRect start(QPoint(800, 400), _root->size());
   const QScreen* primary = QGuiApplication::primaryScreen();
   const bool fits = available_area_at(start.center()).contains(start);
-  _root->move(fits || !primary ? start.topLeft()
-                               : fit_into(start, primary->availableGeometry()).topLeft());
+  move_window(*_root, fits || !primary ? start.topLeft()
+                                       : fit_into(start, primary->availableGeometry()).topLeft());
   _root->winId();  // the native window must exist for the taskbar hint
   _desktop->hide_from_taskbar(*_root->windowHandle());
   _desktop->watch_compositor([this](bool running) { _on_compositor_change(running); });

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "ui/comfort_bubble.h"
+#include "ui/screen_fit.h"
 #include "ui/styles.h"
 #include "util/paths.h"
 
@@ -160,7 +161,7 @@ void PetWindow::_on_drag(QPointF) {
   // From the pointer's screen position rather than the window's: the grabbed spot stays
   // under the pointer whatever the toolkit believes the window's position to be.
   const QPointF pointer = _canvas->event_screen_pos();
-  _parent->move(qRound(pointer.x() - _drag_x), qRound(pointer.y() - _drag_y));
+  move_window(*_parent, QPoint(qRound(pointer.x() - _drag_x), qRound(pointer.y() - _drag_y)));
 }
 
 void PetWindow::_show_context_menu() {

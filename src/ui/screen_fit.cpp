@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QEvent>
+#include <QVariant>
+#include <chrono>
 #include <QWindow>
 #include <algorithm>
 
@@ -54,9 +56,35 @@ class PlaceWhenFramed final : public QObject {
 
 }  // namespace
 
+namespace {
+const char* const REQUESTED = "vexling_requested_position";
+const char* const REQUESTED_AT = "vexling_requested_at";
+// Long enough for any window manager to apply a move, short enough that one it refused
+// does not stand for long.
+constexpr qint64 MOVE_PENDING_MS = 1000;
+
+qint64 now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 QPoint screen_position(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
-  return handle != nullptr ? platform::window_position(*handle) : window.pos();
+  const QPoint actual = handle != nullptr ? platform::window_position(*handle) : window.pos();
+  const QVariant requested = window.property(REQUESTED);
+  if (requested.isValid() && requested.toPoint() != actual &&
+      now_ms() - window.property(REQUESTED_AT).toLongLong() < MOVE_PENDING_MS) {
+    return requested.toPoint();
+  }
+  return actual;
+}
+
+void move_window(QWidget& window, QPoint to) {
+  window.setProperty(REQUESTED, to);
+  window.setProperty(REQUESTED_AT, now_ms());
+  window.move(to);
 }
 
 QRect fit_into(QRect window, const QRect& available) {

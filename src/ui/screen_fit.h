@@ -11,12 +11,16 @@ class QWidget;
 
 namespace vexling {
 
-// Where a frameless top-level window's top-left corner is on the screen now, asked from the
-// window system. This is the pet's position for every placement, the drag and the pointer
-// probe: the main window's QWidget::pos() can read (0, 0) under a reparenting window manager
-// while the window is elsewhere. A move just requested shows here once the window manager
-// has applied it.
+// Where a frameless top-level window's top-left corner is on the screen: asked from the
+// window system, except right after move_window asked for another place, which the window
+// manager may not have applied yet (then that place, for at most a second). This is the
+// pet's position for every placement, the drag, the pointer probe and the bring-back: the
+// main window's QWidget::pos() can read (0, 0) under a reparenting window manager while the
+// window is elsewhere.
 QPoint screen_position(const QWidget& window);
+// Moves a frameless top-level window and remembers the place for screen_position. Every
+// move of the pet goes through here.
+void move_window(QWidget& window, QPoint to);
 
 // The rectangle moved (not resized) so that it lies inside available, when it does not
 // already; an empty available area leaves it where it is.

@@ -29,9 +29,11 @@ TEST_P(PetPosition, ChatAndBubbleFollowTheRealPositionInEveryStartAndAfterADrag)
     ASSERT_TRUE(bubble);
     EXPECT_EQ(*bubble, bubble_above(pet_window, bubble->size()));
     if (HasFailure()) return;
-    if (run < 29) app->kill_hard();
+    app->kill_hard();
   }
 
+  // A fresh run again, so that the complaint after the drag is answered in a bubble.
+  start(30);
   ASSERT_TRUE(drag_pet_to({700, 440}));
   const auto chat = open_from_hover(CHAT_GLYPH, CHAT);
   ASSERT_TRUE(chat);
