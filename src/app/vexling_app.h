@@ -66,6 +66,7 @@ class VexlingApp : public QObject {
   void _update_window_shape();
   // A compositor started or stopped: per-pixel alpha and the input shape, or the mask.
   void _on_compositor_change(bool running);
+  void _use_compositing(bool running);
   bool _uses_mask() const;
   // Start-up work that nothing in the first paint needs: the mirror's connection, the cloud
   // sync's start, the hotkey's listener and the tray icon. Runs once.
@@ -126,6 +127,7 @@ class VexlingApp : public QObject {
   bool _compositing = false;      // a compositor runs now
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
+  bool _root_exposed = false;  // the main window is mapped and shows
   bool _exit_after_first_paint = false;
   bool _after_first_paint_done = false;
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,6 +96,7 @@ bool VexlingApp::_check_single_instance() { return platform::acquire_single_inst
 
 void VexlingApp::run() {
   _root->installEventFilter(this);
+  _root->windowHandle()->installEventFilter(this);
   _pet_window->get_canvas()->viewport()->installEventFilter(this);
   _update_window_shape();
   _root->show();
@@ -103,6 +105,17 @@ void VexlingApp::run() {
 }
 
 bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _root->windowHandle() && event->type() == QEvent::Expose) {
+    const bool exposed = _root->windowHandle()->isExposed();
+    // Each time the window is mapped the window manager frames it anew: the shape is sent
+    // again once it shows, so that the frame takes it over too (one set before the window
+    // was managed can leave the frame taking every click until the shape next changes).
+    if (exposed && !_root_exposed) {
+      _window_shape.reset();
+      QMetaObject::invokeMethod(this, &VexlingApp::_update_window_shape, Qt::QueuedConnection);
+    }
+    _root_exposed = exposed;
+  }
   if (watched == _root.get() && event->type() == QEvent::Close) {
     event->ignore();
     _request_quit();
@@ -111,11 +124,6 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint && watched == _pet_window->get_canvas()->viewport()) {
     // Only the first paint matters: the later ones need not pass through here.
     watched->removeEventFilter(this);
-    // The window manager has framed the window by now: the shape is sent again so that it
-    // takes it over for its frame too (a shape set before the window was managed can leave
-    // the frame taking every click until the shape next changes).
-    _window_shape.reset();
-    _update_window_shape();
     // The start-up probe ends at the first paint, before what may wait for it.
     if (_exit_after_first_paint) _request_quit();
     QMetaObject::invokeMethod(this, &VexlingApp::_after_first_paint, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/vexling_app.h"
@@ -11,6 +12,10 @@
 #include "ui/screen_fit.h"
 
 namespace vexling {
+namespace {
+// How long a compositor that has just started is given to take the windows over.
+constexpr int COMPOSITOR_SETTLE_MS = 300;
+}  // namespace
 
 void VexlingApp::_create_root() {
   _root = std::make_unique<QWidget>(nullptr,
@@ -44,6 +49,18 @@ void VexlingApp::_create_root() {
 }
 
 void VexlingApp::_on_compositor_change(bool running) {
+  // A compositor that has just taken the selection may not draw the windows yet, and until
+  // it does, pixels with alpha 0 show black: per-pixel alpha waits a moment for it. Without
+  // one the mask is needed at once.
+  if (running) {
+    QTimer::singleShot(COMPOSITOR_SETTLE_MS, this,
+                       [this] { _use_compositing(_desktop->compositor_running()); });
+  } else {
+    _use_compositing(false);
+  }
+}
+
+void VexlingApp::_use_compositing(bool running) {
   if (running == _compositing) return;
   _compositing = running;
   if (!_root || !_pet_window) return;

@@ -14,6 +14,15 @@ const QSize CHAT(320, 150);
 class PetPosition : public PlacementCase {
  protected:
   PetPosition() { screen = QStringLiteral("1920x1080x24"); }
+  // The chat dialog at the pet + (180, 30), and the answer's bubble above the pet.
+  void expect_chat_and_bubble_beside_the_pet() {
+    const auto chat = open_from_hover(CHAT_GLYPH, CHAT);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->topLeft(), pet_window + QPoint(180, 30));
+    const auto bubble = complain_for_bubble();
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(*bubble, bubble_above(pet_window, bubble->size()));
+  }
 };
 
 TEST_P(PetPosition, ChatAndBubbleFollowTheRealPositionInEveryStartAndAfterADrag) {
@@ -22,12 +31,7 @@ TEST_P(PetPosition, ChatAndBubbleFollowTheRealPositionInEveryStartAndAfterADrag)
   for (int run = 0; run < 30; ++run) {
     SCOPED_TRACE(::testing::Message() << "start " << run + 1);
     start(run);
-    const auto chat = open_from_hover(CHAT_GLYPH, CHAT);
-    ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->topLeft(), QPoint(980, 430));
-    const auto bubble = complain_for_bubble();
-    ASSERT_TRUE(bubble);
-    EXPECT_EQ(*bubble, bubble_above(pet_window, bubble->size()));
+    expect_chat_and_bubble_beside_the_pet();
     if (HasFailure()) return;
     app->kill_hard();
   }
@@ -35,12 +39,7 @@ TEST_P(PetPosition, ChatAndBubbleFollowTheRealPositionInEveryStartAndAfterADrag)
   // A fresh run again, so that the complaint after the drag is answered in a bubble.
   start(30);
   ASSERT_TRUE(drag_pet_to({700, 440}));
-  const auto chat = open_from_hover(CHAT_GLYPH, CHAT);
-  ASSERT_TRUE(chat);
-  EXPECT_EQ(chat->topLeft(), QPoint(880, 470));
-  const auto bubble = complain_for_bubble();
-  ASSERT_TRUE(bubble);
-  EXPECT_EQ(*bubble, bubble_above(pet_window, bubble->size()));
+  expect_chat_and_bubble_beside_the_pet();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, PetPosition, ::testing::Values(false, true),
