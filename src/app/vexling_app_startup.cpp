@@ -105,7 +105,8 @@ void VexlingApp::run() {
 }
 
 bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _root->windowHandle() && event->type() == QEvent::Expose) {
+  // The main window is gone (null here) while it is destroyed at quit.
+  if (_root && watched == _root->windowHandle() && event->type() == QEvent::Expose) {
     const bool exposed = _root->windowHandle()->isExposed();
     // Each time the window is mapped the window manager frames it anew: the shape is sent
     // again once it shows, so that the frame takes it over too (one set before the window
