@@ -123,8 +123,9 @@ class VexlingApp : public QObject {
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
-  bool _per_pixel_alpha = false;  // the main window was made with an alpha channel
-  bool _compositing = false;      // a compositor runs now
+  // Whether the main window was made with an alpha channel, and whether a compositor runs.
+  bool _per_pixel_alpha = false;
+  bool _compositing = false;
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
   bool _root_exposed = false;  // the main window is mapped and shows

@@ -97,8 +97,8 @@ class X11Desktop final : public Desktop, private QAbstractNativeEventFilter {
   void clear_regions(QWindow& window) override {
     if (!shape_present()) return;
     for (const xcb_shape_kind_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT}) {
-      xcb_shape_mask(_connection, XCB_SHAPE_SO_SET, kind,
-                     static_cast<xcb_window_t>(window.winId()), 0, 0, XCB_PIXMAP_NONE);
+      xcb_shape_mask(_connection, XCB_SHAPE_SO_SET, kind, static_cast<xcb_window_t>(window.winId()),
+                     0, 0, XCB_PIXMAP_NONE);
     }
     xcb_flush(_connection);
   }

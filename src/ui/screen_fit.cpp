@@ -1,13 +1,13 @@
 #include "ui/screen_fit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
-#include <QEvent>
 #include <QVariant>
-#include <chrono>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/desktop.h"
 #include "ui/styles.h"
@@ -118,8 +118,8 @@ QRect place_relative_to_pet(const QWidget& pet, QPoint offset, QSize size, int m
 void show_beside_pet(QWidget* window, QPoint offset, int min_coord) {
   const QWidget* pet = window->parentWidget();
   if (pet != nullptr) {
-    window->move(place_relative_to_pet(*pet, offset, window->frameGeometry().size(), min_coord)
-                     .topLeft());
+    window->move(
+        place_relative_to_pet(*pet, offset, window->frameGeometry().size(), min_coord).topLeft());
     window->installEventFilter(new PlaceWhenFramed(window, offset, min_coord));
   } else {
     window->move(std::max(offset.x(), min_coord), std::max(offset.y(), min_coord));

@@ -26,9 +26,11 @@ bool PlacementCase::drag_pet_to(QPoint to) {
   QStringList args{"mousemove", num(from.x()), num(from.y()), "sleep", "0.2", "mousedown", "1"};
   for (int i = 1; i <= 6; ++i) {
     const QPoint at = from + (end - from) * i / 6;
-    args << "mousemove" << num(at.x()) << num(at.y()) << "sleep" << "0.03";
+    args << "mousemove" << num(at.x()) << num(at.y()) << "sleep"
+         << "0.03";
   }
-  args << "mouseup" << "1";
+  args << "mouseup"
+       << "1";
   session->tool("xdotool", args);
   pet_window = to;
   return wait_until(
@@ -57,9 +59,9 @@ std::optional<QRect> PlacementCase::open_from_hover(QPoint spot, QSize size) {
   std::optional<QRect> opened;
   for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
     // A little apart each time: the toolkit drops a move to the spot it saw last.
-    session->tool("xdotool", {"mousemove", num(pet.x() + attempt % 3), num(pet.y()), "sleep",
-                              "0.1", "mousemove", num(target.x()), num(target.y()), "sleep",
-                              "0.05", "click", "1"});
+    session->tool("xdotool",
+                  {"mousemove", num(pet.x() + attempt % 3), num(pet.y()), "sleep", "0.1",
+                   "mousemove", num(target.x()), num(target.y()), "sleep", "0.05", "click", "1"});
     wait_until(
         [&] {
           for (const QString& id : other_windows(before)) {

@@ -33,7 +33,7 @@ class PlacementCase : public DesktopCase {
   std::optional<QRect> complain_for_bubble();
 
   QPoint pet_window{WINDOW_X, WINDOW_Y};  // where the pet is now
-  QString opened_last;                     // the window open_from_hover found
+  QString opened_last;                    // the window open_from_hover found
   std::unique_ptr<VexlingProcess> app;
   QString window;
 };

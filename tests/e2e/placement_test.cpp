@@ -110,8 +110,9 @@ class TwoMonitors : public PlacementCase {
     PlacementCase::SetUp();
     for (const QString& monitor : {QStringLiteral("LEFT 1024/270x768/200+0+0"),
                                    QStringLiteral("RIGHT 1024/270x768/200+1024+0")}) {
-      ASSERT_EQ(session->tool("xrandr", QStringList{"--setmonitor"} + monitor.split(' ') +
-                                            QStringList{"none"})
+      ASSERT_EQ(session
+                    ->tool("xrandr",
+                           QStringList{"--setmonitor"} + monitor.split(' ') + QStringList{"none"})
                     .exit_code,
                 0);
     }
@@ -152,15 +153,14 @@ TEST_P(SettingsWindows, ChoosingSettingsTwiceOpensTwoIndependentWindows) {
   start();
   const QString title = QStringLiteral("Vexling - 设置");
   const auto settings_windows = [&] {
-    const auto found = session->tool("xdotool", {"search", "--onlyvisible", "--name",
-                                                 "^" + title + "$"}).out;
+    const auto found =
+        session->tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).out;
     return QString::fromStdString(found).split('\n', Qt::SkipEmptyParts);
   };
   for (int count = 1; count <= 2; ++count) {
     // "设置" is the menu's last entry but one: from the bottom, whatever comes above it.
-    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                              "sleep", "0.3", "click", "3", "sleep", "0.4", "key", "Up", "Up",
-                              "Return"});
+    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
+                              "0.3", "click", "3", "sleep", "0.4", "key", "Up", "Up", "Return"});
     ASSERT_TRUE(wait_until([&] { return settings_windows().size() == count; }, 5000)) << count;
     // It opens over the pet: moved aside, as a user would, to reach the pet again.
     session->tool("xdotool", {"windowmove", settings_windows().first().trimmed(), "0", "0"});

@@ -79,12 +79,12 @@ TEST_P(SeeThrough, AClickBesideThePetReachesTheWindowBelowFromTheFirstPaint) {
     return n;
   };
   // Empty corners of the pet's window, right after it shows.
-  for (const QPoint spot : {QPoint(WINDOW_X + 3, WINDOW_Y + 3), QPoint(WINDOW_X + 205, WINDOW_Y + 185)}) {
+  for (const QPoint spot :
+       {QPoint(WINDOW_X + 3, WINDOW_Y + 3), QPoint(WINDOW_X + 205, WINDOW_Y + 185)}) {
     const int before = clicks();
     session->tool("xdotool", {"mousemove", "--sync", QString::number(spot.x()),
                               QString::number(spot.y()), "click", "1"});
-    EXPECT_TRUE(wait_until([&] { return clicks() > before; }, 3000))
-        << spot.x() << "," << spot.y();
+    EXPECT_TRUE(wait_until([&] { return clicks() > before; }, 3000)) << spot.x() << "," << spot.y();
   }
   other.kill();
   other.waitForFinished(3000);
@@ -100,9 +100,9 @@ TEST_P(SeeThrough, NoFrameShowsTheKeyColourWhileTheHoverBarComesAndGoes) {
   int frames = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
-    session->tool("xdotool", {"mousemove", QString::number(pet.x() + round), QString::number(pet.y()),
-                              "sleep", "0.3", "mousemove", QString::number(away.x()),
-                              QString::number(away.y())});
+    session->tool("xdotool",
+                  {"mousemove", QString::number(pet.x() + round), QString::number(pet.y()), "sleep",
+                   "0.3", "mousemove", QString::number(away.x()), QString::number(away.y())});
     // The bar hides 200 ms after the leave: sample the window until well after that.
     QElapsedTimer clock;
     clock.start();
@@ -116,10 +116,9 @@ TEST_P(SeeThrough, NoFrameShowsTheKeyColourWhileTheHoverBarComesAndGoes) {
   EXPECT_GT(frames, 60);  // sampled often enough to see a single frame
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, SeeThrough, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "Compositor" : "NoCompositor";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, SeeThrough, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "Compositor" : "NoCompositor";
+});
 
 using CompositorChange = SeeThrough;
 
@@ -154,15 +153,14 @@ TEST_P(ScaledPixels, AtScaleTwoThePetStartsOnTheScreenWithoutKeyColourAtItsEdges
   ASSERT_TRUE(g);
   const QRect placed(g->x, g->y, g->width, g->height);
   EXPECT_EQ(placed.size(), QSize(2 * WINDOW_WIDTH, 2 * WINDOW_HEIGHT));
-  EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(placed))
-      << placed.x() << "," << placed.y();
+  EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(placed)) << placed.x() << "," << placed.y();
   ASSERT_TRUE(wait_until([&] { return shows_pet_on_desktop(placed); }, 5000));
   // With the hover bar shown: its glyphs' edges.
   const QPoint pet = placed.topLeft() + QPoint(160, 160);
   int shown = 0;
   for (int attempt = 0; attempt < 10 && shown == 0; ++attempt) {
-    session->tool("xdotool", {"mousemove", QString::number(pet.x() + attempt),
-                              QString::number(pet.y())});
+    session->tool("xdotool",
+                  {"mousemove", QString::number(pet.x() + attempt), QString::number(pet.y())});
     wait_until(
         [&] {
           const QImage shot = session->grab(placed);

@@ -4,9 +4,9 @@
 // is stopped by the destructor.
 
 #include <QImage>
-#include <QRect>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"left_of_two", {980, 430, 320, 150}, {880, 480}, LEFT_OF_TWO, {460, 430}},
         PlaceCase{"right_of_two", {2004, 430, 320, 150}, {1904, 480}, RIGHT_OF_TWO, {1484, 430}},
         // The mirror would leave the pet's screen: moved inside instead.
-        PlaceCase{"mirror_off_screen", {1100, 100, 320, 150}, {1000, 150}, {640, 0, 640, 1024},
+        PlaceCase{"mirror_off_screen",
+                  {1100, 100, 320, 150},
+                  {1000, 150},
+                  {640, 0, 640, 1024},
                   {960, 100}},
         // Above the pet past the top: mirrored below it.
         PlaceCase{"top_edge", {830, -40, 200, 100}, {880, 80}, SCREEN, {830, 100}},
