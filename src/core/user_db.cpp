@@ -16,6 +16,10 @@
 
 namespace vexling {
 
+// Every write transaction here begins IMMEDIATE, taking the write lock at once: the mirror's
+// sender writes the same file from its own connection, and a deferred transaction that read
+// first would fail with "database is locked" at its first write instead of waiting.
+
 namespace {
 
 // The user table as first created; the streak columns always come from the migration list.
@@ -229,7 +233,7 @@ void UserDB::close() {
 
 void UserDB::_create_schema() {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   db.exec(CREATE_USER);
   db.exec(CREATE_DAILY_MOOD);
   db.exec(CREATE_COMPLAINT_LOG);
@@ -281,7 +285,7 @@ void UserDB::_wake_mirror() {
 template <class... Args>
 void UserDB::_write_local(const char* sql, const Args&... args) {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db, sql, args...);
   tx.commit();
 }
@@ -289,7 +293,7 @@ void UserDB::_write_local(const char* sql, const Args&... args) {
 template <class... Args>
 void UserDB::_write_user(const char* sql, const Args&... args) {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db, sql, args...);
   _queue_full_row(db);
   tx.commit();
@@ -302,7 +306,7 @@ void UserDB::set_mysql(std::shared_ptr<Mirror> mirror) {
   if (!mirror) return;
   _mysql = std::make_unique<MirrorOutbox>(_path, std::move(mirror));
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   _queue_full_row(db);
   tx.commit();
   _wake_mirror();
@@ -316,7 +320,7 @@ std::string UserDB::get_or_create_user() {
   }
   const std::string id = make_uuid4(*_rng);
   const std::string now = iso_timestamp(_clock->now());
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db, "INSERT INTO user (user_id, register_time, created_at) VALUES (?, ?, ?)", id, now, now);
   _queue(db, MirrorCall::upsert_user(id, Record{{"register_time", now}, {"created_at", now}}));
   tx.commit();
@@ -359,7 +363,7 @@ void UserDB::update_user_info(const std::string& user_id,
                               const std::optional<std::string>& nickname,
                               const std::optional<std::string>& phone) {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   if (nickname) run(db, "UPDATE user SET nickname = ? WHERE user_id = ?", *nickname, user_id);
   if (phone) run(db, "UPDATE user SET phone = ? WHERE user_id = ?", *phone, user_id);
   _queue_full_row(db);
@@ -403,7 +407,7 @@ void UserDB::update_complaint(const std::string& user_id, const std::string& tex
   const std::string timestamp = iso_timestamp(now);
   const std::string joined = join(keywords, ",");
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db,
       "INSERT INTO complaint_log (user_id, date, timestamp, text, grudge, "
       "level, keywords) VALUES (?, ?, ?, ?, ?, ?, ?)",
