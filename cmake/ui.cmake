@@ -31,7 +31,7 @@ include("${CMAKE_SOURCE_DIR}/cmake/secret.cmake")
 if(UNIX AND NOT APPLE)
   find_package(X11 REQUIRED)
   pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb xcb-shape)
-  target_link_libraries(vexling_platform PRIVATE X11::X11 X11::Xtst PkgConfig::XCB_SHAPE)
+  target_link_libraries(vexling_platform PRIVATE X11::X11 X11::Xtst X11::Xfixes PkgConfig::XCB_SHAPE)
 endif()
 
 file(GLOB VEXLING_UI_SOURCES CONFIGURE_DEPENDS

@@ -27,8 +27,9 @@ void VexlingApp::_show_onboarding() {
 void VexlingApp::_show_settings() {
   // Called by the pet's menu and the tray: a failure must not escape into the event loop.
   report_failure("opening the settings", [&] {
+    std::erase_if(_settings_dialogs, [](const auto& dialog) { return !dialog->is_visible(); });
     // A fresh record each time: the window shows what is stored now.
-    _settings_dialog = std::make_unique<SettingsDialog>(
+    auto& dialog = _settings_dialogs.emplace_back(std::make_unique<SettingsDialog>(
         _root.get(), _user_db->get_user(), [this](const Record& settings) {
           save_settings(
               {.user_db = *_user_db,
@@ -39,8 +40,8 @@ void VexlingApp::_show_settings() {
                .apply_display = [this](bool,
                                        bool auto_hide) { _quiet_mode->set_enabled(auto_hide); }},
               settings);
-        });
-    _settings_dialog->show();
+        }));
+    dialog->show();
   });
 }
 

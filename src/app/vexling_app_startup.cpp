@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -106,6 +107,7 @@ bool VexlingApp::_check_single_instance() {
 
 void VexlingApp::run() {
   _root->installEventFilter(this);
+  _root->windowHandle()->installEventFilter(this);
   _pet_window->get_canvas()->viewport()->installEventFilter(this);
   _update_window_shape();
   _root->show();
@@ -114,6 +116,18 @@ void VexlingApp::run() {
 }
 
 bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
+  // The main window is gone (null here) while it is destroyed at quit.
+  if (_root && watched == _root->windowHandle() && event->type() == QEvent::Expose) {
+    const bool exposed = _root->windowHandle()->isExposed();
+    // Each time the window is mapped the window manager frames it anew: the shape is sent
+    // again once it shows, so that the frame takes it over too (one set before the window
+    // was managed can leave the frame taking every click until the shape next changes).
+    if (exposed && !_root_exposed) {
+      _window_shape.reset();
+      QMetaObject::invokeMethod(this, &VexlingApp::_update_window_shape, Qt::QueuedConnection);
+    }
+    _root_exposed = exposed;
+  }
   if (watched == _root.get() && event->type() == QEvent::Close) {
     event->ignore();
     _request_quit();

@@ -52,9 +52,10 @@ QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height, int 
   palette.setColor(QPalette::Window, QColor(qstr(TRANSPARENT_COLOR)));
   window->setPalette(palette);
   window->resize(width, height);
-  const QPoint origin = parent != nullptr ? parent->pos() : QPoint(100, 100);
-  const QRect wanted(origin + QPoint(offset_x, offset_y), QSize(width, height));
-  window->move(fit_into(wanted, available_area_at(origin)).topLeft());
+  const QPoint offset(offset_x, offset_y);
+  window->move(parent != nullptr
+                   ? place_relative_to_pet(*parent, offset, QSize(width, height)).topLeft()
+                   : QPoint(100, 100) + offset);
   return window;
 }
 

@@ -54,12 +54,24 @@ void PetWindow::play_custom_animation(std::vector<AnimationFrame> frames, Action
 void PetWindow::show_comfort_bubble(const std::string& text, int duration_ms) {
   hide_comfort_bubble();
   std::vector<std::string> lines = wrap_bubble_text(text);
-  const QPoint pet_center = _parent->pos() + QPoint(PET_CENTER_X, PET_CENTER_Y);
+  const QPoint pet_center = screen_position(*_parent) + QPoint(PET_CENTER_X, PET_CENTER_Y);
   const BubbleGeometry geometry = bubble_geometry(lines, QFontMetrics(bubble_font()), pet_center,
                                                   available_area_at(pet_center));
   _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);
   _comfort_window->show();
   _comfort_hide_id.start(duration_ms);
+}
+
+void PetWindow::set_compositing(bool compositing) {
+  if (compositing == _translucent) return;
+  _translucent = compositing;
+  if (_comfort_window == nullptr) return;
+  const BubbleGeometry geometry{_comfort_window->box_width(), _comfort_window->box_height(),
+                                _comfort_window->geometry()};
+  std::vector<std::string> lines = _comfort_window->lines();
+  delete _comfort_window;
+  _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);
+  _comfort_window->show();
 }
 
 void PetWindow::hide_comfort_bubble() {

@@ -1,6 +1,8 @@
 #include "ui/screenshot.h"
 
+#include <QFile>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 #include "config.h"
@@ -69,10 +71,27 @@ std::string ScreenshotManager::capture_pet(const QWidget* /*canvas*/, int level,
     ensure_dir(folder);
   }
   const std::filesystem::path file =
-      folder / path_from_utf8("vexling_" + std::to_string(level) + "%_" + _timestamp() + ".png");
+      claim_free_name(folder, "vexling_" + std::to_string(level) + "%_" + _timestamp());
   write_card_png(card, file);
   _keep_private_if_default(file);
   return path_to_utf8(file);
+}
+
+std::filesystem::path ScreenshotManager::claim_free_name(const std::filesystem::path& folder,
+                                                         const std::string& stem) {
+  // Created empty and exclusively, so that no card, also one written at the same moment,
+  // is ever replaced.
+  for (int n = 1;; ++n) {
+    const std::filesystem::path file =
+        folder / path_from_utf8(stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".png");
+    QFile claim(QString::fromStdString(path_to_utf8(file)));
+    if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+      throw std::runtime_error("cannot write " + path_to_utf8(file) + ": " +
+                               claim.errorString().toStdString());
+    }
+  }
 }
 
 }  // namespace vexling

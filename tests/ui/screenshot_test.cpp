@@ -52,9 +52,24 @@ TEST_F(ScreenshotManagerTest, WritesTheCardIntoTheDefaultFolderUnderItsLevelAndT
     EXPECT_TRUE(card.hasAlphaChannel());
     EXPECT_EQ(card.pixelColor(0, 0).alpha(), 0);
   }
-  // The same second again replaces the file.
-  _manager.capture_pet(nullptr, 50, "相当生气", "");
-  EXPECT_EQ(std::distance(fs::directory_iterator(default_dir()), fs::directory_iterator()), 2);
+}
+
+TEST_F(ScreenshotManagerTest, CardsOfTheSameSecondGetNumberedNamesAndNoneIsReplaced) {
+  const std::string first = _manager.capture_pet(nullptr, 50, "相当生气", "第一条");
+  const auto first_size = fs::file_size(path_from_utf8(first));
+  // A folder may hold a name from elsewhere: it is skipped like a card.
+  fs::create_directories(default_dir() / "vexling_50%_20240501_123456_3.png");
+  std::vector<std::string> names;
+  for (int i = 0; i < 2; ++i) {
+    names.push_back(fs::path(path_from_utf8(_manager.capture_pet(nullptr, 50, "相当生气", "")))
+                        .filename()
+                        .string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"vexling_50%_20240501_123456_2.png",
+                                             "vexling_50%_20240501_123456_4.png"}));
+  EXPECT_EQ(fs::file_size(path_from_utf8(first)), first_size);
+  EXPECT_FALSE(QImage(QString::fromStdString(first)).isNull());
+  EXPECT_EQ(std::distance(fs::directory_iterator(default_dir()), fs::directory_iterator()), 4);
 }
 
 TEST_F(ScreenshotManagerTest, SaveFolderFallsBackToTheDefaultWhenTheChoiceIsGone) {
@@ -95,8 +110,9 @@ TEST_F(ScreenshotManagerTest, ACardInTheDefaultFolderIsOwnerOnlyOneInAChosenFold
 }
 
 TEST_F(ScreenshotManagerTest, AWriteFailureIsReportedNotReturnedAsAPath) {
-  // A folder squatting on the card's file name makes the write fail.
-  fs::create_directories(default_dir() / "vexling_50%_20240501_123456.png");
+  // A folder no file can be made in, even by the superuser.
+  if (!fs::is_directory("/proc")) GTEST_SKIP() << "no /proc here";
+  _manager.set_save_dir("/proc");
   EXPECT_THROW(_manager.capture_pet(nullptr, 50, "相当生气", ""), std::runtime_error);
 }
 
