@@ -1,6 +1,7 @@
 #include "core/sync_engine.h"
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 
 #include "build_config.h"
