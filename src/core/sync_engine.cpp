@@ -6,6 +6,7 @@
 
 #include "build_config.h"
 #include "core/remote_settings.h"
+#include "util/paths.h"
 
 namespace vexling {
 
@@ -16,10 +17,26 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+// Moves a long record into a private file; one that cannot be written there (or is not
+// valid JSON text) stays in memory.
+void spill_if_long(SyncOperation& operation) {
+  try {
+    const std::string payload = operation.data.dump();
+    if (payload.size() <= SYNC_SPILL_ABOVE_BYTES) return;
+    operation.spill = SpillFile::write(data_dir() / "cloud_queue", payload);
+    if (operation.spill) operation.data = CloudRecord();
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
+CloudRecord SyncOperation::record() const {
+  return spill ? CloudRecord::parse(spill->read()) : data;
+}
+
 CloudRecord SyncOperation::to_dict() const {
-  return {{"op_type", op_type}, {"table", table}, {"data", data}, {"timestamp", timestamp}};
+  return {{"op_type", op_type}, {"table", table}, {"data", record()}, {"timestamp", timestamp}};
 }
 
 NetworkProbe default_network_probe() {
@@ -96,6 +113,7 @@ void SyncEngine::queue_operation(const std::string& op_type, const std::string& 
   operation->table = table;
   operation->data = std::move(data);
   operation->timestamp = now_seconds();
+  spill_if_long(*operation);
   std::lock_guard lock(_mutex);
   _queue.push_back(std::move(operation));
   if (_queue.size() <= SYNC_QUEUE_CAP) {
@@ -149,11 +167,11 @@ void SyncEngine::try_sync() {
 void SyncEngine::apply(const SyncOperation& operation, CloudClient& cloud) {
   const std::string cls = cloud_class_of(operation.table);
   if (operation.op_type == "insert") {
-    cloud.create_record(cls, operation.data);
+    cloud.create_record(cls, operation.record());
   } else if (operation.op_type == "upsert") {
-    cloud.upsert_record(cls, operation.data);
+    cloud.upsert_record(cls, operation.record());
   } else if (operation.op_type == "update") {
-    cloud.update_record(cls, operation.data);  // no matching object counts as done
+    cloud.update_record(cls, operation.record());  // no matching object counts as done
   }
 }
 
@@ -169,7 +187,7 @@ void SyncEngine::run_worker() {
     std::lock_guard lock(_mutex);
     snapshot = _queue;
   }
-  for (const auto& operation : snapshot) {
+  for (auto& operation : snapshot) {
     bool done = true;
     try {
       apply(*operation, *cloud);
@@ -183,6 +201,7 @@ void SyncEngine::run_worker() {
       continue;  // stays queued for a later run
     }
     _queue.erase(std::remove(_queue.begin(), _queue.end(), operation), _queue.end());
+    operation.reset();  // a spilled record's file goes now, not at the end of the run
   }
   std::optional<std::vector<CloudRecord>> moods;
   try {
