@@ -49,6 +49,20 @@ std::vector<std::string> texts_of(const std::vector<JournalRecord>& records) {
   return out;
 }
 
+// Runs write under a file-size limit, which makes every larger write fail like a full disk.
+template <class Write>
+void with_file_size_limit(std::size_t bytes, Write write) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  write();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+}
+
 class MoodHistoryTest : public ::testing::Test {
  protected:
   std::unique_ptr<MoodHistory> open(const std::string& name = "mood_history.json") {
@@ -336,16 +350,8 @@ TEST_F(MoodHistoryTest, FailedSaveKeepsTheOldFileAndTheChangeInMemory) {
   journal->add_record("kept", 10, 10, {});
   const std::string before = read_bytes(file());
 
-  // A file-size limit makes every larger write fail, like a full disk.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = before.size() + 100;
-  setrlimit(RLIMIT_FSIZE, &small);
-  journal->add_record(std::string(4096, 'y'), 20, 20, {});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  with_file_size_limit(before.size() + 100,
+                       [&] { journal->add_record(std::string(4096, 'y'), 20, 20, {}); });
 
   EXPECT_EQ(read_bytes(file()), before);
   EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
@@ -390,15 +396,8 @@ TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
   check(*journal, "saves after every record moved in the file");
 
   const std::string before = read_bytes(file());
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = before.size() + 100;
-  setrlimit(RLIMIT_FSIZE, &small);
-  journal->add_record(long_text(6), 30, 30, {"加班", "烦"});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  with_file_size_limit(before.size() + 100,
+                       [&] { journal->add_record(long_text(6), 30, 30, {"加班", "烦"}); });
   ASSERT_EQ(read_bytes(file()), before);
   expected.push_back(long_text(6));
   EXPECT_EQ(texts_of(journal->get_today_records()), expected);  // the old file's and memory's
