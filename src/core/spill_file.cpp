@@ -40,6 +40,16 @@ std::unique_ptr<SpillFile> SpillFile::write(const std::filesystem::path& folder,
   return std::unique_ptr<SpillFile>(new SpillFile(std::move(file), content.size()));
 }
 
+void SpillFile::remove_leftovers(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(folder, ec)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
+      std::filesystem::remove(entry.path(), ec);
+    }
+  }
+}
+
 SpillFile::~SpillFile() {
   std::error_code ec;
   std::filesystem::remove(_path, ec);

@@ -15,6 +15,10 @@ class SpillFile {
   // none when either could not be made.
   static std::unique_ptr<SpillFile> write(const std::filesystem::path& folder,
                                           std::string_view content);
+  // Removes the files left in folder by an earlier run; a folder reached through a link is
+  // left alone, and so is anything in it that is not a plain file.
+  static void remove_leftovers(const std::filesystem::path& folder);
+
   // Removes the file: what it holds is never needed again.
   ~SpillFile();
   SpillFile(const SpillFile&) = delete;

@@ -1,6 +1,8 @@
 #include "core/sync_engine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <iostream>
 #include <thread>
 
@@ -17,13 +19,15 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// Moves a long record into a private file; one that cannot be written there (or is not
-// valid JSON text) stays in memory.
+// Moves a long record into a private file, as CBOR, which keeps every string's bytes as they
+// are (also bytes that are not UTF-8); one that cannot be written there stays in memory.
 void spill_if_long(SyncOperation& operation) {
   try {
-    const std::string payload = operation.data.dump();
+    const std::vector<std::uint8_t> payload = CloudRecord::to_cbor(operation.data);
     if (payload.size() <= SYNC_SPILL_ABOVE_BYTES) return;
-    operation.spill = SpillFile::write(data_dir() / "cloud_queue", payload);
+    operation.spill = SpillFile::write(
+        data_dir() / SYNC_SPILL_FOLDER,
+        std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
     if (operation.spill) operation.data = CloudRecord();
   } catch (const std::exception&) {
   }
@@ -32,7 +36,7 @@ void spill_if_long(SyncOperation& operation) {
 }  // namespace
 
 CloudRecord SyncOperation::record() const {
-  return spill ? CloudRecord::parse(spill->read()) : data;
+  return spill ? CloudRecord::from_cbor(spill->read()) : data;
 }
 
 CloudRecord SyncOperation::to_dict() const {
@@ -219,7 +223,14 @@ void SyncEngine::run_worker() {
 }
 
 std::shared_ptr<SyncEngine> get_sync_engine() {
-  static const std::shared_ptr<SyncEngine> engine = SyncEngine::create();
+  static const std::shared_ptr<SyncEngine> engine = [] {
+    try {
+      SpillFile::remove_leftovers(data_dir() / SYNC_SPILL_FOLDER);
+    } catch (const std::exception&) {
+      // No data folder: nothing was left in it either.
+    }
+    return SyncEngine::create();
+  }();
   return engine;
 }
 

@@ -18,9 +18,10 @@ namespace vexling {
 
 // The offline queue keeps at most this many operations; the oldest go first.
 inline constexpr std::size_t SYNC_QUEUE_CAP = 10000;
-// A record longer than this (as JSON) waits in a file of the data folder's "cloud_queue",
+// A record longer than this (encoded) waits in a file of the data folder's "cloud_queue",
 // so that unsent long complaints do not stay in memory.
 inline constexpr std::size_t SYNC_SPILL_ABOVE_BYTES = 4096;
+inline constexpr const char* SYNC_SPILL_FOLDER = "cloud_queue";
 
 struct SyncOperation {
   std::string op_type;  // "insert", "upsert" or "update"
@@ -104,7 +105,8 @@ class SyncEngine : public std::enable_shared_from_this<SyncEngine> {
   std::atomic<bool> _monitor_running{false};
 };
 
-// The process-wide engine, created on first use without a cloud client.
+// The process-wide engine, created on first use without a cloud client; the files that an
+// earlier run's queue left in the data folder go then, as that queue is gone.
 std::shared_ptr<SyncEngine> get_sync_engine();
 
 }  // namespace vexling

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -137,8 +138,9 @@ TEST(SyncEngine, ALongRecordWaitsInAPrivateFileUntilSentOrDropped) {
   EXPECT_EQ(engine->get_pending_count(), 0u);
   EXPECT_TRUE(files().empty()) << "after three failed runs";
 
+  // Kept byte for byte, also a text cut inside a character.
   auto offline = SyncEngine::create();
-  offline->queue_operation("insert", "complaint_log", long_record);
+  offline->queue_operation("insert", "complaint_log", {{"text", text + "\xe4\xbd"}});
   ASSERT_EQ(files().size(), 1u);
   ::testing::internal::CaptureStderr();
   for (std::size_t n = 0; n < SYNC_QUEUE_CAP; ++n) {
@@ -147,6 +149,26 @@ TEST(SyncEngine, ALongRecordWaitsInAPrivateFileUntilSentOrDropped) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(offline->get_pending_count(), SYNC_QUEUE_CAP);
   EXPECT_TRUE(files().empty()) << "after a full queue pushed it out";
+}
+
+// The queue lives in memory: files an earlier run left waiting go, but never through a link.
+TEST(SyncEngine, LeftoverQueueFilesAreRemovedButNeverThroughALink) {
+  namespace fs = std::filesystem;
+  testing::TempDataDir data;
+  testing::TempDir elsewhere;
+  const fs::path folder = data.path() / SYNC_SPILL_FOLDER;
+  fs::create_directory(folder);
+  std::ofstream(folder / "0123456789abcdef-1.json") << "{}";
+  std::ofstream(elsewhere.path() / "keep.json") << "{}";
+  fs::create_directory_symlink(elsewhere.path(), folder / "linked");
+  SpillFile::remove_leftovers(folder);
+  EXPECT_FALSE(fs::exists(folder / "0123456789abcdef-1.json"));
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "keep.json"));
+
+  fs::remove_all(folder);
+  fs::create_directory_symlink(elsewhere.path(), folder);
+  SpillFile::remove_leftovers(folder);
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "keep.json"));
 }
 
 TEST(SyncEngine, DropsAnOperationAfterThreeFailedRuns) {
