@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t SUMMARY_KEYWORDS = 5;
 // Records formatted up to this size are kept both formatted and parsed.
 constexpr std::size_t SLIM_ABOVE_BYTES = 4096;
+constexpr std::size_t SAVE_BUFFER_BYTES = 256 * 1024;
 
 bool is_of_day(const JournalRecord& record, const std::string& day) {
   if (!record.is_object()) return false;
@@ -225,9 +226,20 @@ void MoodHistory::_save() {
     if (_entries.empty()) return write("[]");
     std::ifstream old;  // closed before the new file replaces it
     std::uint64_t at = 0;
+    // Short records go out gathered, not one write each.
+    std::string gathered;
+    gathered.reserve(SAVE_BUFFER_BYTES);
+    const auto flush = [&] {
+      const bool ok = write(gathered);
+      gathered.clear();
+      return ok;
+    };
     const auto put = [&](std::string_view piece) {
       at += piece.size();
-      return write(piece);
+      if (gathered.size() + piece.size() > SAVE_BUFFER_BYTES && !flush()) return false;
+      if (piece.size() > SAVE_BUFFER_BYTES) return write(piece);
+      gathered += piece;
+      return true;
     };
     if (!put("[\n")) return false;
     for (const Entry& e : _entries) {
@@ -236,7 +248,7 @@ void MoodHistory::_save() {
       const bool ok = e.length > 0 ? copy_span(old, _path, e.offset, e.length, put) : put(e.text);
       if (!ok) return false;
     }
-    return put("\n]");
+    return put("\n]") && flush();
   });
   if (!saved) return;
   for (std::size_t i = 0; i < _entries.size(); ++i) {
