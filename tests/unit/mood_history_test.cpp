@@ -274,7 +274,7 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   journal->record_reset();
   expected_texts.push_back("reset");
   check("a reset");
-  // A long text is formatted anew at each save instead of being kept formatted.
+  // A long text is held only in the file, and copied from it at each later save ...
   std::string long_text = "\"引号\"\n";
   while (long_text.size() < 3 * 4096) long_text += "长";
   journal->add_record(long_text, 30, 30, {"烦"});
