@@ -5,7 +5,9 @@
 #include <iterator>
 #include <utility>
 
+#include "data/crisis_tables.h"
 #include "data/table_check.h"
+#include "util/phone_number.h"
 
 namespace vexling {
 
@@ -153,6 +155,14 @@ ComfortPool comfort_pool(double rise, const std::vector<std::string>& keywords, 
 std::string get_comfort_text(Random& rng, double rise, const std::vector<std::string>& keywords,
                              bool crisis) {
   return std::string(rng.pick(comfort_pool(rise, keywords, crisis).lines));
+}
+
+std::string with_help_line(std::string_view crisis_line) {
+  const std::string_view second =
+      has_phone_number(crisis_line) ? HELP_LINE_AFTER_NUMBER : HELP_LINE_AFTER_CRISIS_LINE;
+  std::string answer(crisis_line);
+  answer.append("\n").append(second);
+  return answer;
 }
 
 }  // namespace vexling

@@ -15,7 +15,9 @@ namespace vexling {
 
 // Splits at line breaks (an empty paragraph gives an empty line) and wraps every paragraph
 // by characters: a character above U+007F starts a new line once the line holds 19, any
-// other character once it holds 20.
+// other character once it holds 20. A phone number (a run of digits and hyphens, with the
+// "：" before it) is never cut: it moves whole to the next line when it does not fit, unless
+// it fits no line at all.
 std::vector<std::string> wrap_bubble_text(std::string_view text);
 
 QFont bubble_font();
