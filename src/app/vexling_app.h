@@ -34,6 +34,7 @@
 namespace vexling {
 
 class GrudgeDetailDialog;
+class HelpLineDialog;
 class ScreenshotDialog;
 class ScreenshotManager;
 class TextGenerator;
@@ -73,6 +74,8 @@ class VexlingApp : public QObject {
   void _on_chat();
   void _on_text_submit(const std::string& text);
   void _on_reset();
+  // The help-line dialog: from the menus and from a click on a crisis bubble.
+  void _show_help_lines();
 
   // The chat hotkey: a binding on the main window plus the global listener.
   void _setup_hotkey(const std::string& hotkey_name = "f1");
@@ -136,6 +139,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<ScreenshotManager> _screenshot;
   std::unique_ptr<ScreenshotDialog> _screenshot_dialog;
   std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
+  std::unique_ptr<HelpLineDialog> _help_line_dialog;
   // Onboarding, settings and the tray icon: each dialog lives while its window is open.
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
   std::unique_ptr<SettingsDialog> _settings_dialog;

@@ -9,7 +9,7 @@ std::optional<BubbleAnswer> choose_answer(Random& rng, bool is_crisis, bool firs
                                           const std::vector<std::string>& keywords) {
   if (is_crisis) {
     return BubbleAnswer{with_help_line(get_comfort_text(rng, grudge_delta, keywords, true)),
-                        CRISIS_BUBBLE_MS};
+                        CRISIS_BUBBLE_MS, true};
   }
   if (first_of_day) {
     std::string text = get_first_complaint_greeting(rng);

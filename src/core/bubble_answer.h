@@ -20,6 +20,7 @@ inline constexpr double COMFORT_RISE = 5.0;
 struct BubbleAnswer {
   std::string text;
   int duration_ms = 0;
+  bool crisis = false;  // a crisis answer: its bubble opens the help lines when clicked
 };
 
 // By the first rule that holds: a crisis gets a crisis line with the help line under it; the

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
@@ -109,30 +110,54 @@ BubbleGeometry bubble_geometry(const std::vector<std::string>& lines, const QFon
 }
 
 ComfortBubble::ComfortBubble(QWidget* owner, std::vector<std::string> lines,
-                             const BubbleGeometry& geometry, bool translucent)
+                             const BubbleGeometry& geometry, bool translucent, bool clickable,
+                             InputRegionSetter set_input)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                         Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+                         Qt::WindowDoesNotAcceptFocus |
+                         (clickable ? Qt::WindowFlags() : Qt::WindowTransparentForInput)),
       _lines(std::move(lines)),
       _box_width(geometry.box_width),
       _box_height(geometry.box_height),
-      _translucent(translucent) {
+      _translucent(translucent),
+      _clickable(clickable),
+      _set_input(std::move(set_input)) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground, translucent);
   setGeometry(geometry.window);
-  if (!translucent) {
-    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    QPainter painter(&shape);
-    paint_bubble(painter);
-    painter.end();
-    setMask(QBitmap::fromImage(shape.createAlphaMask(Qt::ThresholdAlphaDither)));
+  if (clickable) setCursor(Qt::PointingHandCursor);
+  if (!translucent) setMask(drawn_region());
+  if (_set_input) {
+    winId();
+    _set_input(*windowHandle(), input_region());
   }
 }
+
+QRegion ComfortBubble::drawn_region() const {
+  QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  QPainter painter(&shape);
+  paint_bubble(painter);
+  painter.end();
+  return QRegion(QBitmap::fromImage(shape.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+QRegion ComfortBubble::input_region() const { return _clickable ? drawn_region() : QRegion(); }
 
 void ComfortBubble::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!_translucent) painter.fillRect(rect(), key_color());
   paint_bubble(painter);
+  if (!_painted && _set_input) {
+    // Once mapped: a window manager that frames the bubble copies its input region to the
+    // frame only when told of a change after it took the window over.
+    _painted = true;
+    _set_input(*windowHandle(), input_region());
+  }
+}
+
+void ComfortBubble::mousePressEvent(QMouseEvent* event) {
+  if (_clickable && event->button() == Qt::LeftButton) emit clicked();
+  QWidget::mousePressEvent(event);
 }
 
 void ComfortBubble::paint_bubble(QPainter& painter) const {

@@ -15,6 +15,7 @@
 //     "on_screenshot"      icon 📷
 //     "on_screenshot_tool" icon 💻
 //     "on_grudge_detail"   icon 📊
+//     "on_help_lines"      "求助热线" in the pet's right-click menu
 //     "on_settings"        "设置" in the pet's right-click menu
 //     "on_quit"            "退出" in the pet's right-click menu
 // A missing entry makes its element do nothing.
@@ -72,8 +73,10 @@ class PetWindow : public QObject {
 
   Canvas* get_canvas() const { return _canvas; }
 
-  // Shows text in the bubble above the pet for duration_ms, replacing an open bubble.
-  void show_comfort_bubble(const std::string& text, int duration_ms = 5000);
+  // Shows text in the bubble above the pet for duration_ms, replacing an open bubble. The
+  // bubble lets the pointer through, unless on_click is given: then a click on it runs that.
+  void show_comfort_bubble(const std::string& text, int duration_ms = 5000,
+                           Action on_click = {});
   void hide_comfort_bubble();
   // Plays the caller's frames (ignored while an animation plays); without on_done the
   // window's own finish runs afterwards.
@@ -84,6 +87,8 @@ class PetWindow : public QObject {
   QRegion drawn_region() const;
   QRegion input_region() const;
   void set_on_region_changed(Action on_region_changed);
+  // How each bubble tells the window system where it meets the pointer.
+  void set_bubble_input(ComfortBubble::InputRegionSetter set_input);
 
   // Draws the pet; level defaults to the state manager's.
   void _draw_pet(const std::string& color, int size, std::optional<int> level = std::nullopt);
@@ -152,6 +157,7 @@ class PetWindow : public QObject {
   FramePlayer _animation_id;
   QPointer<ComfortBubble> _comfort_window;
   QTimer _comfort_hide_id;
+  ComfortBubble::InputRegionSetter _bubble_input;
   Action _on_region_changed;
 };
 

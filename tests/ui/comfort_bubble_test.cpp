@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,48 @@ TEST(ComfortBubbleWindow, WithoutTranslucencyTheMaskCoversOnlyTheBubble) {
   EXPECT_TRUE(translucent.mask().isEmpty());
   EXPECT_TRUE(translucent.testAttribute(Qt::WA_TranslucentBackground));
   EXPECT_TRUE(translucent.windowFlags() & Qt::WindowTransparentForInput);
+}
+
+TEST(ComfortBubbleWindow, OnlyAClickableBubbleMeetsThePointerAndOnlyOnItsShape) {
+  const QFontMetrics metrics(bubble_font());
+  const std::vector<std::string> lines = {"一"};
+  const BubbleGeometry g = bubble_geometry(lines, metrics, QPoint(400, 300), QRect());
+  for (const bool translucent : {false, true}) {
+    // What each bubble told the window system, at construction and at its first paint.
+    std::vector<QRegion> told;
+    const auto record = [&](QWindow&, const QRegion& region) { told.push_back(region); };
+
+    ComfortBubble plain(nullptr, lines, g, translucent, false, record);
+    EXPECT_TRUE(plain.windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(plain.input_region().isEmpty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].isEmpty());
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    plain.repaint();
+    ASSERT_EQ(told.size(), 2u) << "no input region after the first paint";
+    EXPECT_TRUE(told[1].isEmpty());
+    int clicks = 0;
+    QObject::connect(&plain, &ComfortBubble::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(70, 24));
+    EXPECT_EQ(clicks, 0);
+
+    told.clear();
+    ComfortBubble crisis(nullptr, lines, g, translucent, true, record);
+    EXPECT_FALSE(crisis.windowFlags() & Qt::WindowTransparentForInput);
+    const QRegion input = crisis.input_region();
+    EXPECT_TRUE(input.contains(QPoint(70, 24)));          // box centre
+    EXPECT_TRUE(input.contains(QPoint(2 + 80, 48 + 8)));  // inside the tail
+    EXPECT_FALSE(input.contains(QPoint(0, 0)));           // outside the rounded corner
+    EXPECT_FALSE(input.contains(QPoint(160, 60)));        // the margin right and below
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], input);
+    QObject::connect(&crisis, &ComfortBubble::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&crisis, Qt::RightButton, {}, QPoint(70, 24));
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&crisis, Qt::LeftButton, {}, QPoint(70, 24));
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 }  // namespace
