@@ -123,6 +123,10 @@ ComfortBubble::ComfortBubble(QWidget* owner, std::vector<std::string> lines,
       _set_input(std::move(set_input)) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground, translucent);
+  // The text as the window's name, for screen readers and window lists.
+  QStringList text;
+  for (const std::string& line : _lines) text << QString::fromStdString(line);
+  setWindowTitle(text.join(' '));
   setGeometry(geometry.window);
   if (clickable) setCursor(Qt::PointingHandCursor);
   if (!translucent) setMask(drawn_region());

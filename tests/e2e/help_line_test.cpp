@@ -1,0 +1,125 @@
+// The help lines as a user meets them: a crisis complaint's bubble carries the national
+// number and opens the help-line dialog when clicked, "复制" puts a number on the clipboard,
+// the pet's menu opens the same dialog; and an ordinary bubble never stands between the
+// pointer and the pet's chat glyph, with and without a compositor.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QThread>
+
+#include "chat_case.h"
+
+namespace vexling::e2e {
+namespace {
+
+const QString HELP_LINES_TITLE = QStringLiteral("求助热线");
+// The chat glyph above the pet, on the screen.
+const QPoint CHAT_GLYPH(WINDOW_X + 120, WINDOW_Y + 35);
+// The "复制" buttons' background.
+const QColor BUTTON_BG(0x4A, 0x4A, 0x4A);
+
+class HelpLineRoad : public ChatCase {
+ protected:
+  void submit(const std::string& text) {
+    ASSERT_TRUE(focus_other_app());
+    key("F1");
+    ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+    ASSERT_TRUE(focus(chat_dialogs().front()));
+    paste(text);
+    key("ctrl+Return");
+    ASSERT_TRUE(wait_for_chat_dialogs(0)) << app->errors();
+  }
+  // The visible bubble whose text matches pattern (its window carries the text as its name).
+  QString bubble(const QString& pattern, int timeout_ms = 10000) const {
+    QString found;
+    wait_until(
+        [&] {
+          const auto out = session->tool("xdotool", {"search", "--onlyvisible", "--name", pattern});
+          found = QString::fromStdString(out.out).section('\n', 0, 0).trimmed();
+          return !found.isEmpty();
+        },
+        timeout_ms);
+    return found;
+  }
+  void click_at(QPoint at) const {
+    session->tool("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                              QString::number(at.y()), "sleep", "0.2", "click", "1"});
+  }
+  std::string clipboard() const {
+    return session->tool("xclip", {"-o", "-selection", "clipboard"}, 3000).out;
+  }
+  // The middle of the topmost "复制" button of the dialog, on the screen.
+  std::optional<QPoint> first_copy_button(const Geometry& dialog) const {
+    const QImage shot =
+        session->screenshot().copy(dialog.x, dialog.y, dialog.width, dialog.height);
+    for (int y = 0; y < shot.height(); ++y) {
+      int left = -1, right = -1;
+      for (int x = 0; x < shot.width(); ++x) {
+        if (shot.pixelColor(x, y) != BUTTON_BG) continue;
+        if (left < 0) left = x;
+        right = x;
+      }
+      // The button's top edge: a full run of its background, a few rows above its middle.
+      if (right - left > 20) return QPoint(dialog.x + (left + right) / 2, dialog.y + y + 8);
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
+  start();
+  submit("我真的坚持不住了");
+  const QString crisis = bubble("12356");
+  ASSERT_FALSE(crisis.isEmpty()) << "no bubble with the national number";
+  const auto box = session->geometry(crisis);
+  ASSERT_TRUE(box);
+  // The first line of the box (the window is the box plus 30 px for the tail's margin).
+  click_at({box->x + (box->width - 30) / 2, box->y + 24});
+  QString dialog;
+  ASSERT_TRUE(wait_until([&] { return !(dialog = session->find_window(HELP_LINES_TITLE)).isEmpty(); },
+                         10000))
+      << "the click on the crisis bubble opened nothing";
+
+  const auto frame = session->geometry(dialog);
+  ASSERT_TRUE(frame);
+  std::optional<QPoint> copy;
+  ASSERT_TRUE(wait_until([&] { return (copy = first_copy_button(*frame)).has_value(); }, 5000));
+  click_at(*copy);
+  EXPECT_TRUE(wait_until([&] { return clipboard() == "12356"; }, 5000)) << clipboard();
+
+  ASSERT_TRUE(focus(dialog));
+  key("Escape");
+  ASSERT_TRUE(wait_until([&] { return session->find_window(HELP_LINES_TITLE).isEmpty(); }, 5000));
+
+  // The pet's menu: "求助热线" is its first entry.
+  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
+                            "0.3", "click", "3", "sleep", "0.5", "key", "Down", "Return"});
+  EXPECT_TRUE(wait_until([&] { return !session->find_window(HELP_LINES_TITLE).isEmpty(); }, 10000))
+      << "the menu entry opened nothing";
+}
+
+TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
+  start();
+  submit("加班");  // the day's first complaint: a greeting and an answer about overtime
+  const QString greeting = bubble("吐槽|新的一天");
+  ASSERT_FALSE(greeting.isEmpty()) << "no bubble";
+  const auto box = session->geometry(greeting);
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(QRect(box->x, box->y, box->width, box->height).contains(CHAT_GLYPH))
+      << "the glyph is not under the bubble";
+
+  // Onto the pet (its hover elements show), then up to the glyph, and click.
+  session->tool("xdotool", {"mousemove", "--sync", QString::number(PET_X), QString::number(PET_Y),
+                            "sleep", "0.4", "mousemove", "--sync", QString::number(CHAT_GLYPH.x()),
+                            QString::number(CHAT_GLYPH.y()), "sleep", "0.3", "click", "1"});
+  EXPECT_TRUE(wait_for_chat_dialogs(1, 5000)) << "the click did not reach the glyph";
+  EXPECT_FALSE(bubble("吐槽|新的一天", 0).isEmpty()) << "the bubble was gone before the click";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, HelpLineRoad, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? "Compositor" : "NoCompositor";
+                         });
+
+}  // namespace
+}  // namespace vexling::e2e
