@@ -20,6 +20,8 @@ const QColor BUTTON_BG(0x4A, 0x4A, 0x4A);
 
 class HelpLineRoad : public ChatCase {
  protected:
+  // On a day without events, so that no holiday greeting replaces the bubble of a case.
+  void start_on_a_plain_day() { start(faked_clock("@2024-06-08 10:00:00")); }
   void submit(const std::string& text) {
     ASSERT_TRUE(focus_other_app());
     key("F1");
@@ -42,8 +44,8 @@ class HelpLineRoad : public ChatCase {
     return found;
   }
   void click_at(QPoint at) const {
-    session->tool("xdotool", {"mousemove", "--sync", QString::number(at.x()),
-                              QString::number(at.y()), "sleep", "0.2", "click", "1"});
+    session->tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                              "sleep", "0.2", "click", "1"});
   }
   std::string clipboard() const {
     return session->tool("xclip", {"-o", "-selection", "clipboard"}, 3000).out;
@@ -67,7 +69,7 @@ class HelpLineRoad : public ChatCase {
 };
 
 TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
-  start();
+  start_on_a_plain_day();
   submit("我真的坚持不住了");
   const QString crisis = bubble("12356");
   ASSERT_FALSE(crisis.isEmpty()) << "no bubble with the national number";
@@ -99,21 +101,33 @@ TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
 }
 
 TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
-  start();
+  start_on_a_plain_day();
+  // A short drag first: the bubble opens above the position the drag leaves, also in a run
+  // where the toolkit took the freshly shown pet to be at (0, 0).
+  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
+                            "sleep", "0.3", "mousedown", "1", "mousemove", QString::number(PET_X + 10),
+                            QString::number(PET_Y + 10), "sleep", "0.05", "mousemove",
+                            QString::number(PET_X + 20), QString::number(PET_Y + 20), "sleep",
+                            "0.05", "mouseup", "1"});
+  QThread::msleep(300);  // the window manager confirms the last move
+  const auto pet = session->geometry(window);
+  ASSERT_TRUE(pet);
+  const QPoint glyph(pet->x + CHAT_GLYPH.x() - WINDOW_X, pet->y + CHAT_GLYPH.y() - WINDOW_Y);
+
   submit("加班");  // the day's first complaint: a greeting and an answer about overtime
   const QString greeting = bubble("吐槽|新的一天");
   ASSERT_FALSE(greeting.isEmpty()) << "no bubble";
   const auto box = session->geometry(greeting);
   ASSERT_TRUE(box);
-  ASSERT_TRUE(QRect(box->x, box->y, box->width, box->height).contains(CHAT_GLYPH))
-      << "the glyph is not under the bubble";
+  ASSERT_TRUE(QRect(box->x, box->y, box->width - 30, box->height - 20).contains(glyph))
+      << "the glyph is not under the bubble's box";
 
   // Onto the pet (its hover elements show), then up to the glyph, and click.
-  session->tool("xdotool", {"mousemove", "--sync", QString::number(PET_X), QString::number(PET_Y),
-                            "sleep", "0.4", "mousemove", "--sync", QString::number(CHAT_GLYPH.x()),
-                            QString::number(CHAT_GLYPH.y()), "sleep", "0.3", "click", "1"});
+  session->tool("xdotool", {"mousemove", QString::number(pet->x + 70), QString::number(pet->y + 90),
+                            "sleep", "0.4", "mousemove", QString::number(glyph.x()),
+                            QString::number(glyph.y()), "sleep", "0.3", "click", "1"});
+  ASSERT_FALSE(bubble("吐槽|新的一天", 0).isEmpty()) << "the bubble was gone before the click";
   EXPECT_TRUE(wait_for_chat_dialogs(1, 5000)) << "the click did not reach the glyph";
-  EXPECT_FALSE(bubble("吐槽|新的一天", 0).isEmpty()) << "the bubble was gone before the click";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, HelpLineRoad, ::testing::Values(false, true),
