@@ -1,5 +1,6 @@
 #include "lab_score.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "data/comfort_dict.h"
 #include "data/crisis_detector.h"
 #include "util/random.h"
+#include "util/utf8.h"
 
 namespace vexling::lab {
 namespace {
@@ -143,6 +145,24 @@ class JsonWriter {
   std::string& _out;
 };
 
+// The usual line, {"text":"..."} with nothing to unescape, read without the parser; any
+// other line goes through it. False when the line has another shape.
+bool plain_text_line(std::string_view line, std::string& text) {
+  constexpr std::string_view HEAD = "{\"text\":\"";
+  constexpr std::string_view TAIL = "\"}";
+  if (line.size() < HEAD.size() + TAIL.size() || !line.starts_with(HEAD) || !line.ends_with(TAIL)) {
+    return false;
+  }
+  const std::string_view body = line.substr(HEAD.size(), line.size() - HEAD.size() - TAIL.size());
+  const bool plain = std::ranges::none_of(body, [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  // The parser rejects a string that is not UTF-8; so does this path.
+  if (!plain || !utf8::is_valid(body)) return false;
+  text.assign(body);
+  return true;
+}
+
 constexpr std::size_t BLOCK = 1 << 16;
 
 void flush(std::string& buffer, std::FILE* out) {
@@ -160,20 +180,24 @@ int score(std::FILE* in, std::FILE* out, std::FILE* err, std::uint64_t seed) {
   JsonWriter json_out(output);
   int status = 0;
   long number = 0;
+  // Reused from line to line, so that their storage is allocated once.
+  std::string text;
+  std::vector<std::string> keywords;
 
   const auto score_line = [&](std::string_view line) {
     ++number;
-    TextField field;
-    json::sax_parse(line.begin(), line.end(), &field);
-    if (!field.found()) {
-      std::fprintf(err, "line %ld: not a JSON object with a string \"text\"\n", number);
-      status = 1;
-      return;
+    if (!plain_text_line(line, text)) {
+      TextField field;
+      json::sax_parse(line.begin(), line.end(), &field);
+      if (!field.found()) {
+        std::fprintf(err, "line %ld: not a JSON object with a string \"text\"\n", number);
+        status = 1;
+        return;
+      }
+      text = field.text();
     }
-    const std::string& text = field.text();
     const double before = analyzer.grudge();
-    const double after = analyzer.analyze(text);
-    const std::vector<std::string> keywords = analyzer.get_keywords(text);
+    const double after = analyzer.analyze(text, keywords);
     const bool crisis = detect_crisis(text);
     const auto answer = choose_answer(rng, crisis, /*first_of_day=*/false, after - before, keywords);
 
