@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "data/crisis_tables.h"
+#include "data/emotion_dict.h"
 #include "data/table_check.h"
 #include "util/phone_number.h"
 
@@ -117,13 +119,39 @@ TextList comfort_lines(std::string_view category) {
   return {};
 }
 
+namespace {
+
+// The first key that fits the keyword (one inside the other), or nullptr.
+const KeywordResponse* key_for(std::string_view keyword) {
+  for (const KeywordResponse& entry : KEYWORD_RESPONSES) {
+    // Only the shorter can lie inside the longer (of two the same length, either way).
+    const bool fits = keyword.size() >= entry.key.size() ? holds(keyword, entry.key)
+                                                         : holds(entry.key, keyword);
+    if (fits) return &entry;
+  }
+  return nullptr;
+}
+
+// The analyzer's keywords are negative lexicon words, or its fallback "烦": their keys are
+// looked up once, on first use.
+const std::unordered_map<std::string_view, const KeywordResponse*>& keys_of_lexicon_words() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const KeywordResponse*> keys;
+    for (const auto& [word, weight] : NEGATIVE_WORDS) keys.emplace(word, key_for(word));
+    keys.emplace("烦", key_for("烦"));
+    return keys;
+  }();
+  return index;
+}
+
+}  // namespace
+
 const KeywordResponse* find_keyword_response(const std::vector<std::string>& keywords) {
+  const auto& known = keys_of_lexicon_words();
   for (std::string_view keyword : keywords) {
-    for (const KeywordResponse& entry : KEYWORD_RESPONSES) {
-      // Only the shorter can lie inside the longer (of two the same length, either way).
-      const bool fits = keyword.size() >= entry.key.size() ? holds(keyword, entry.key)
-                                                           : holds(entry.key, keyword);
-      if (fits) return &entry;
+    const auto it = known.find(keyword);
+    if (const KeywordResponse* entry = it != known.end() ? it->second : key_for(keyword)) {
+      return entry;
     }
   }
   return nullptr;
@@ -146,7 +174,11 @@ bool contains_any(std::string_view text, std::span<const std::string_view> words
     if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
     const std::string_view rest = text.substr(at);
     for (const std::string_view word : words) {
-      if (!word.empty() && word[0] == rest[0] && rest.starts_with(word)) return true;
+      // The last byte first: in UTF-8 text it differs far more often than the lead byte.
+      if (!word.empty() && word.size() <= rest.size() && rest[word.size() - 1] == word.back() &&
+          rest.starts_with(word)) {
+        return true;
+      }
     }
   }
   return std::ranges::any_of(words, [](std::string_view word) { return word.empty(); });
