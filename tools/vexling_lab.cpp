@@ -1,6 +1,7 @@
 // vexling-lab: the emotion engine on the command line.
 //   vexling-lab score [--seed N]   JSON Lines {"text": ...} on stdin -> one result per line
 //   vexling-lab events DATE        the event keys of an ISO date, one per line
+//   vexling-lab history DIR        the mood history of a data folder as CSV
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "data/holiday_events.h"
+#include "lab_history.h"
 #include "lab_score.h"
 #include "util/clock.h"
 
@@ -16,7 +18,8 @@ namespace {
 
 int usage() {
   std::cerr << "usage: vexling-lab score [--seed N] < lines.jsonl\n"
-               "       vexling-lab events YYYY-MM-DD\n";
+               "       vexling-lab events YYYY-MM-DD\n"
+               "       vexling-lab history DATA_DIR\n";
   return 2;
 }
 
@@ -44,5 +47,6 @@ int main(int argc, char** argv) {
     return vexling::lab::score(stdin, stdout, stderr, seed);
   }
   if (command == "events" && argc == 3) return events(argv[2]);
+  if (command == "history" && argc == 3) return lab_history(argv[2]);
   return usage();
 }

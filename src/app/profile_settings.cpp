@@ -24,6 +24,13 @@ void save_settings(const ProfileParts& parts, const Record& settings) {
     parts.current_hotkey = hotkey;
     if (parts.restart_hotkey) parts.restart_hotkey(hotkey);
   }
+
+  if (settings.contains("remember_position") && settings.contains("auto_hide_fullscreen")) {
+    const bool remember = settings.integer("remember_position") != 0;
+    const bool auto_hide = settings.integer("auto_hide_fullscreen") != 0;
+    parts.user_db.update_display_options(parts.user_id, remember, auto_hide);
+    if (parts.apply_display) parts.apply_display(remember, auto_hide);
+  }
 }
 
 }  // namespace vexling

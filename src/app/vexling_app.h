@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/complaint_flow.h"
+#include "app/quiet_mode.h"
 #include "core/cloud_client.h"
 #include "core/daily_summarizer.h"
 #include "core/emotion_analyzer.h"
@@ -25,6 +26,7 @@
 #include "platform/keyboard_listener.h"
 #include "ui/input_panel.h"
 #include "ui/onboarding_dialog.h"
+#include "ui/pet_reach.h"
 #include "ui/pet_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/tray_icon.h"
@@ -35,6 +37,7 @@ namespace vexling {
 
 class GrudgeDetailDialog;
 class HelpLineDialog;
+class HistoryWindow;
 class ScreenshotDialog;
 class ScreenshotManager;
 class TextGenerator;
@@ -69,6 +72,11 @@ class VexlingApp : public QObject {
   [[noreturn]] void _quit_app();
   [[noreturn]] static void _end_process();
 
+  // The pet stays reachable, starts where it was left when the user wants that, and keeps
+  // out of the way of full-screen windows.
+  void _setup_reach();
+  void _store_position(QPoint at);
+
   // Complaint flow and cool-down.
   ComplaintParts _complaint_parts();
   void _on_chat();
@@ -93,6 +101,8 @@ class VexlingApp : public QObject {
   void _on_screenshot();
   void _regenerate_screenshot();
   void _on_grudge_detail();
+  // The mood history window, from the stored summaries and today's journal.
+  void _on_history();
   void _check_holiday_greeting();
   void _on_screenshot_tool();
   // Onboarding, settings and the tray icon.
@@ -125,6 +135,8 @@ class VexlingApp : public QObject {
   std::unique_ptr<UserDB> _user_db;
   std::unique_ptr<DailySummarizer> _summarizer;
   std::unique_ptr<PetWindow> _pet_window;
+  std::unique_ptr<PetReach> _pet_reach;
+  std::unique_ptr<QuietMode> _quiet_mode;  // shows the pet's bubbles
   std::unique_ptr<ChatDialog> _chat_dialog;
 
   std::string _user_id;
@@ -140,6 +152,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<ScreenshotDialog> _screenshot_dialog;
   std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
   std::unique_ptr<HelpLineDialog> _help_line_dialog;
+  std::unique_ptr<HistoryWindow> _history_window;
   // Onboarding, settings and the tray icon: each dialog lives while its window is open.
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
   std::unique_ptr<SettingsDialog> _settings_dialog;

@@ -16,9 +16,9 @@ void VexlingApp::_on_text_submit(const std::string& text) {
   const auto answer = run_complaint_flow(_complaint_parts(), text);
   _push_complaint(text, _analyzer->grudge(), _last_keywords);
   if (!answer) return;
-  PetWindow::Action on_click;
+  std::function<void()> on_click;
   if (answer->crisis) on_click = [this] { _show_help_lines(); };
-  _pet_window->show_comfort_bubble(answer->text, answer->duration_ms, std::move(on_click));
+  _quiet_mode->show_bubble(answer->text, answer->duration_ms, std::move(on_click));
 }
 
 void VexlingApp::_on_reset() {

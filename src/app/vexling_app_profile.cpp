@@ -29,7 +29,9 @@ void VexlingApp::_show_settings() {
              .user_id = _user_id,
              .current_hotkey = _current_hotkey,
              .apply_save_dir = [this](const std::string& dir) { _screenshot->set_save_dir(dir); },
-             .restart_hotkey = [this](const std::string& hotkey) { _restart_hotkey(hotkey); }},
+             .restart_hotkey = [this](const std::string& hotkey) { _restart_hotkey(hotkey); },
+             .apply_display = [this](bool,
+                                     bool auto_hide) { _quiet_mode->set_enabled(auto_hide); }},
             settings);
       });
   _settings_dialog->show();

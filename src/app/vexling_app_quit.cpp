@@ -25,9 +25,15 @@ void VexlingApp::_quit_app() {
     if (_last_date != today) _summarizer->summarize_today(_user_id, _last_date);
     _summarizer->summarize_today(_user_id, today);
   });
+  report_failure("quit: storing the pet's position", [&] {
+    // Drags were stored as they ended; what is left is a move after the screens changed.
+    if (const auto at = _pet_reach->unreported_move()) _store_position(*at);
+  });
   report_failure("quit: closing the user database", [&] { _user_db->close(); });
   report_failure("quit: disabling the sync engine", [&] { _sync_engine->disable(); });
   report_failure("quit: destroying the main window", [&] {
+    _quiet_mode.reset();
+    _pet_reach.reset();
     _pet_window.reset();
     _root.reset();
   });

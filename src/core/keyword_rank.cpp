@@ -24,4 +24,17 @@ std::vector<std::string> most_frequent(const std::vector<std::string>& words, st
   return top;
 }
 
+std::vector<std::string> split_keywords(std::string_view joined) {
+  std::vector<std::string> words;
+  while (!joined.empty()) {
+    const std::size_t comma = joined.find(',');
+    if (const std::string_view word = joined.substr(0, comma); !word.empty()) {
+      words.emplace_back(word);
+    }
+    if (comma == std::string_view::npos) break;
+    joined.remove_prefix(comma + 1);
+  }
+  return words;
+}
+
 }  // namespace vexling

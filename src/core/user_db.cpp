@@ -5,10 +5,13 @@
 #include <SQLiteCpp/VariadicBind.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
+#include "core/keyword_rank.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -66,6 +69,7 @@ constexpr const char* CREATE_COMPLAINT_LOG = R"(CREATE TABLE IF NOT EXISTS compl
 struct Migration {
   const char* column;
   const char* definition;
+  const char* table = "user";
 };
 
 constexpr Migration MIGRATIONS[] = {
@@ -79,6 +83,12 @@ constexpr Migration MIGRATIONS[] = {
     {"is_onboarded", "INTEGER DEFAULT 0"},
     {"consecutive_active_days", "INTEGER DEFAULT 0"},
     {"last_active_date", "TEXT DEFAULT ''"},
+    {"keywords", "TEXT DEFAULT ''", "daily_mood"},
+    // Where the pet was left (NULL until it is first stored) and the two display options.
+    {"pos_x", "INTEGER"},
+    {"pos_y", "INTEGER"},
+    {"remember_position", "INTEGER DEFAULT 1"},
+    {"auto_hide_fullscreen", "INTEGER DEFAULT 1"},
 };
 
 Record row_to_record(SQLite::Statement& query) {
@@ -113,6 +123,28 @@ void run(SQLite::Database& db, const char* sql, const Args&... args) {
   SQLite::Statement statement(db, sql);
   SQLite::bind(statement, args...);
   statement.exec();
+}
+
+// A read-only file URI. While a program has the database open, its write-ahead log holds the
+// latest commits and is read through the program's shared-memory file; without one the file
+// is opened as immutable, so that SQLite leaves no log or shared-memory file beside it.
+std::string read_only_uri(const std::filesystem::path& file) {
+  const std::u8string generic = std::filesystem::absolute(file).generic_u8string();
+  std::string uri = "file://";
+  if (!generic.starts_with(u8"/")) uri += '/';  // a drive letter: file:///C:/...
+  for (const char8_t unit : generic) {
+    const auto c = static_cast<unsigned char>(unit);
+    if (std::isalnum(c) != 0 ||
+        std::string_view("-._~/:").find(static_cast<char>(c)) != std::string_view::npos) {
+      uri += static_cast<char>(c);
+    } else {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      uri += {'%', HEX[c >> 4], HEX[c & 15]};
+    }
+  }
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  return uri + (std::filesystem::exists(wal) ? "?mode=ro" : "?mode=ro&immutable=1");
 }
 
 std::runtime_error open_error(const std::filesystem::path& path, const std::string& why) {
@@ -151,10 +183,22 @@ UserDB::UserDB(const std::string& file_name, std::shared_ptr<const Clock> clock,
   _migrate();
 }
 
+UserDB::UserDB(ReadOnly, const std::filesystem::path& file, std::shared_ptr<const Clock> clock)
+    : _path(file),
+      _clock(std::move(clock)),
+      _rng(std::make_shared<SeededRandom>(SeededRandom::from_entropy())),
+      _read_only(true) {
+  _conn();
+}
+
 SQLite::Database& UserDB::_conn() {
   if (_db) return *_db;
   try {
-    _db.emplace(path_to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    if (_read_only) {
+      _db.emplace(read_only_uri(_path), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+    } else {
+      _db.emplace(path_to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    }
     _db->setBusyTimeout(5000);
     // Checked before anything writes, so a damaged file is left exactly as it was.
     {
@@ -164,8 +208,10 @@ SQLite::Database& UserDB::_conn() {
       }
     }
     // WAL with full syncs: a committed complaint survives a crash or a power cut.
-    _db->exec("PRAGMA journal_mode=WAL");
-    _db->exec("PRAGMA synchronous=FULL");
+    if (!_read_only) {
+      _db->exec("PRAGMA journal_mode=WAL");
+      _db->exec("PRAGMA synchronous=FULL");
+    }
   } catch (const SQLite::Exception& e) {
     _db.reset();
     throw open_error(_path, e.what());
@@ -189,13 +235,17 @@ void UserDB::_create_schema() {
 
 void UserDB::_migrate() {
   SQLite::Database& db = _conn();
-  std::set<std::string> columns;
-  SQLite::Statement info(db, "PRAGMA table_info(user)");
-  while (info.executeStep()) columns.insert(info.getColumn("name").getString());
+  std::map<std::string, std::set<std::string>> columns;  // per table, read once
   for (const Migration& step : MIGRATIONS) {
-    if (columns.count(step.column)) continue;
+    auto [table, fresh] = columns.try_emplace(step.table);
+    if (fresh) {
+      SQLite::Statement info(db, std::string("PRAGMA table_info(") + step.table + ")");
+      while (info.executeStep()) table->second.insert(info.getColumn("name").getString());
+    }
+    if (table->second.count(step.column)) continue;
     try {
-      db.exec(std::string("ALTER TABLE user ADD COLUMN ") + step.column + " " + step.definition);
+      db.exec(std::string("ALTER TABLE ") + step.table + " ADD COLUMN " + step.column + " " +
+              step.definition);
     } catch (const SQLite::Exception&) {
       // A step that cannot be applied is skipped; the others still run.
     }
@@ -228,11 +278,16 @@ void UserDB::_sync_full_row() {
 }
 
 template <class... Args>
-void UserDB::_write_user(const char* sql, const Args&... args) {
+void UserDB::_write_local(const char* sql, const Args&... args) {
   SQLite::Database& db = _conn();
   SQLite::Transaction tx(db);
   run(db, sql, args...);
   tx.commit();
+}
+
+template <class... Args>
+void UserDB::_write_user(const char* sql, const Args&... args) {
+  _write_local(sql, args...);
   _sync_full_row();
 }
 
@@ -308,6 +363,16 @@ void UserDB::update_hotkey(const std::string& user_id, const std::string& hotkey
   _write_user("UPDATE user SET hotkey = ? WHERE user_id = ?", hotkey, user_id);
 }
 
+void UserDB::update_position(const std::string& user_id, int x, int y) {
+  _write_local("UPDATE user SET pos_x = ?, pos_y = ? WHERE user_id = ?", x, y, user_id);
+}
+
+void UserDB::update_display_options(const std::string& user_id, bool remember_position,
+                                    bool auto_hide_fullscreen) {
+  _write_local("UPDATE user SET remember_position = ?, auto_hide_fullscreen = ? WHERE user_id = ?",
+               int{remember_position}, int{auto_hide_fullscreen}, user_id);
+}
+
 double UserDB::get_grudge_multiplier(const std::string& user_id) {
   const auto user = _user_row(user_id);
   if (!user) return 1.0;
@@ -380,10 +445,14 @@ UserDB::DayFigures UserDB::day_figures(const std::string& user_id, const Date& d
   const std::vector<Record> rows = get_today_complaints(user_id, day);
   if (rows.empty()) return {};
   double sum = 0.0;
-  DayFigures figures{0.0, rows.front().real("grudge"), static_cast<std::int64_t>(rows.size())};
+  DayFigures figures{
+      0.0, rows.front().real("grudge"), static_cast<std::int64_t>(rows.size()), false, {}};
+  std::vector<std::string> words;
   for (const Record& row : rows) {
     sum += row.real("grudge");
     figures.max_grudge = std::max(figures.max_grudge, row.real("grudge"));
+    const std::vector<std::string> found = split_keywords(row.text("keywords"));
+    words.insert(words.end(), found.begin(), found.end());
   }
   // A day summarised before (quit and restart on the same day) keeps its first batch.
   if (const Record earlier = get_daily_mood(user_id, day); !earlier.empty()) {
@@ -392,8 +461,13 @@ UserDB::DayFigures UserDB::day_figures(const std::string& user_id, const Date& d
     figures.count += earlier_count;
     figures.max_grudge = std::max(figures.max_grudge, earlier.real("max_grudge"));
     figures.was_high = earlier.real("max_grudge") >= HIGH_DAY_GRUDGE;
+    // The earlier batch keeps only its ranked words, each counted once, ahead of the new
+    // batch's (they came first in the day).
+    std::vector<std::string> kept = split_keywords(earlier.text("keywords"));
+    words.insert(words.begin(), kept.begin(), kept.end());
   }
   figures.avg_grudge = sum / static_cast<double>(figures.count);
+  figures.keywords = most_frequent(words, DAY_KEYWORDS);
   return figures;
 }
 
@@ -405,13 +479,14 @@ void UserDB::daily_summarize(const std::string& user_id, const std::string& summ
   SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   const DayFigures day_total = day_figures(user_id, date);
   if (day_total.count == 0) return;
-  const auto [avg, max, count, was_high] = day_total;
+  const auto& [avg, max, count, was_high, keywords] = day_total;
 
   run(db,
       "INSERT OR REPLACE INTO daily_mood (user_id, date, summary, "
-      "avg_grudge, max_grudge, complaint_count, created_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      user_id, date_text, summary, avg, max, count, iso_timestamp(_clock->now()));
+      "avg_grudge, max_grudge, complaint_count, created_at, keywords) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      user_id, date_text, summary, avg, max, count, iso_timestamp(_clock->now()),
+      join(keywords, ","));
 
   run(db, "DELETE FROM complaint_log WHERE user_id = ? AND date = ?", user_id, date_text);
 

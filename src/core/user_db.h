@@ -33,6 +33,13 @@ class UserDB {
       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
       std::shared_ptr<Random> rng = std::make_shared<SeededRandom>(SeededRandom::from_entropy()));
 
+  // Opens an existing database file for reading only: nothing in it changes and nothing is
+  // created beside it; operations that write fail. Throws std::runtime_error naming the
+  // file when it cannot be read as a database.
+  struct ReadOnly {};
+  UserDB(ReadOnly, const std::filesystem::path& file,
+         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+
   const Clock& clock() const { return *_clock; }
 
   // Attaches the mirror (not owned; nullptr detaches) and syncs the user row when it is
@@ -52,6 +59,11 @@ class UserDB {
                         const std::optional<std::string>& phone = std::nullopt);
   void update_screenshot_dir(const std::string& user_id, const std::string& path);
   void update_hotkey(const std::string& user_id, const std::string& hotkey);
+  // Where the pet was left and the display options: local only, the mirror has no such
+  // columns.
+  void update_position(const std::string& user_id, int x, int y);
+  void update_display_options(const std::string& user_id, bool remember_position,
+                              bool auto_hide_fullscreen);
   double get_grudge_multiplier(const std::string& user_id);
   bool is_onboarded(const std::string& user_id);
 
@@ -71,6 +83,7 @@ class UserDB {
     double max_grudge = 0.0;
     std::int64_t count = 0;
     bool was_high = false;  // the earlier summary already counted the day as high
+    std::vector<std::string> keywords;  // the day's most frequent, at most DAY_KEYWORDS
   };
   DayFigures day_figures(const std::string& user_id, const Date& day);
   // Writes the day's summary; a day summarised before is merged with the new batch.
@@ -91,7 +104,9 @@ class UserDB {
   void _migrate();
   void _store_answers(const std::string& user_id, int has_nodule, int daily_freq, int stress_level);
   std::optional<Record> _user_row(const std::string& user_id);
-  // One update of the user row in its own transaction, then the full-row sync.
+  // One update of the user row in its own transaction; _write_user adds the full-row sync.
+  template <class... Args>
+  void _write_local(const char* sql, const Args&... args);
   template <class... Args>
   void _write_user(const char* sql, const Args&... args);
   // Runs a mirror hook when a mirror is attached and available; swallows its errors.
@@ -102,6 +117,7 @@ class UserDB {
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
+  bool _read_only = false;
   std::optional<SQLite::Database> _db;
   Mirror* _mysql = nullptr;
 };

@@ -2,10 +2,12 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>  // input_panel.h keeps a QPointer to one
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/dialog_frame.h"
+#include "ui/dialog_widgets.h"
 #include "ui/input_panel.h"
 #include "ui/styles.h"
 #include "util/number.h"
@@ -59,6 +61,11 @@ void GrudgeDetailDialog::_build_ui(int level, double grudge, const std::string& 
     add_line("高频词: " + words);
   }
   frame.layout->addStretch(1);
+  auto* history = make_button(QStringLiteral("📈 历史"), ButtonLook::plain, 8, 2, frame.body);
+  QObject::connect(history, &QPushButton::clicked, [this] {
+    if (_history_cb) _history_cb();
+  });
+  frame.layout->addWidget(history, 0, Qt::AlignLeft);
 }
 
 void GrudgeDetailDialog::_close() { dispose(_dialog); }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "core/mood_summary.h"
@@ -21,6 +22,8 @@ class GrudgeDetailDialog {
   // state, its label, and today's summary.
   void show(int level, double grudge, const std::string& label, const MoodSummary& mood_summary);
   void _close();
+  // What the button "📈 历史" runs (read when it is clicked).
+  void set_history_callback(std::function<void()> cb) { _history_cb = std::move(cb); }
 
   QWidget* window() const { return _dialog; }
 
@@ -32,6 +35,7 @@ class GrudgeDetailDialog {
 
   QWidget* _parent;
   QPointer<QWidget> _dialog;
+  std::function<void()> _history_cb;
 };
 
 }  // namespace vexling

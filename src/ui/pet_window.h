@@ -16,6 +16,7 @@
 //     "on_screenshot_tool" icon 💻
 //     "on_grudge_detail"   icon 📊
 //     "on_help_lines"      "求助热线" in the pet's right-click menu
+//     "on_history"         "历史" in the pet's right-click menu
 //     "on_settings"        "设置" in the pet's right-click menu
 //     "on_quit"            "退出" in the pet's right-click menu
 // A missing entry makes its element do nothing.

@@ -1,6 +1,7 @@
 #include "ui/settings_dialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -104,6 +105,24 @@ QButtonGroup* add_radio_row(QVBoxLayout* column, const std::vector<Choice>& choi
   return group;
 }
 
+// A display option, checked unless the record stores 0.
+QCheckBox* add_check(QVBoxLayout* column, const QString& text, const char* name,
+                     const Record& user_data, QWidget* parent) {
+  auto* check = new QCheckBox(text, parent);
+  check->setObjectName(name);
+  check->setFont(to_qfont(LABEL_FONT));
+  check->setCursor(Qt::PointingHandCursor);
+  check->setStyleSheet(
+      QString("QCheckBox { color: %1; background: %2; spacing: 5px; }"
+              "QCheckBox::indicator { width: 10px; height: 10px; border: 1px solid #888888; "
+              "background: %2; }"
+              "QCheckBox::indicator:checked { border-color: %3; background: %3; }")
+          .arg(role("fg"), role("bg"), role("accent")));
+  check->setChecked(user_data.integer(name, 1) != 0);
+  add_row(column, 3)->addWidget(check);
+  return check;
+}
+
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent, Record user_data, SaveCallback on_save)
@@ -160,6 +179,7 @@ void SettingsDialog::_build_ui() {
   _build_health_profile(inner);
   _build_path_settings(inner);
   _build_hotkey_settings(inner);
+  _build_display_settings(inner);
 
   main->addSpacing(15);
   auto* save = make_button(QStringLiteral("保存设置"), ButtonLook::accent, 20, 6, inner);
@@ -262,6 +282,15 @@ void SettingsDialog::_build_hotkey_settings(QWidget* parent) {
   row->addStretch(1);
 }
 
+void SettingsDialog::_build_display_settings(QWidget* parent) {
+  auto* column = static_cast<QVBoxLayout*>(parent->layout());
+  add_heading(column, QStringLiteral("— 显示设置 —"), parent);
+  _remember_check =
+      add_check(column, QStringLiteral("记住位置"), "remember_position", _user_data, parent);
+  _auto_hide_check = add_check(column, QStringLiteral("全屏时自动隐藏"), "auto_hide_fullscreen",
+                               _user_data, parent);
+}
+
 Record SettingsDialog::settings() const {
   if (_dialog.isNull()) return {};
   const QString hotkey = _hotkey_combo->currentIndex() >= 0 ? _hotkey_combo->currentText()
@@ -273,6 +302,8 @@ Record SettingsDialog::settings() const {
       {"stress_level", std::int64_t{_stress_group->checkedId()}},
       {"screenshot_dir", _path_entry->text().toStdString()},
       {"hotkey", hotkey.toLower().toStdString()},
+      {"remember_position", std::int64_t{_remember_check->isChecked()}},
+      {"auto_hide_fullscreen", std::int64_t{_auto_hide_check->isChecked()}},
   };
 }
 

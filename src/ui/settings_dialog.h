@@ -12,6 +12,7 @@
 #include "ui/onboarding_dialog.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -29,7 +30,8 @@ class SettingsDialog {
  public:
   // settings, in this order: "nickname" (text exactly as typed), "has_nodule", "daily_freq",
   // "stress_level" (integer codes, -1 when no button of the question is selected),
-  // "screenshot_dir" (text exactly as typed, may be empty), "hotkey" (text, lower case).
+  // "screenshot_dir" (text exactly as typed, may be empty), "hotkey" (text, lower case),
+  // "remember_position", "auto_hide_fullscreen" (1 checked, 0 not).
   // Nothing is validated: the caller decides what to store.
   using SaveCallback = std::function<void(const Record& settings)>;
 
@@ -63,6 +65,7 @@ class SettingsDialog {
   void _build_health_profile(QWidget* parent);
   void _build_path_settings(QWidget* parent);
   void _build_hotkey_settings(QWidget* parent);
+  void _build_display_settings(QWidget* parent);
 
   QWidget* _parent;
   Record _user_data;
@@ -74,6 +77,8 @@ class SettingsDialog {
   QPointer<QButtonGroup> _stress_group;
   QPointer<QLineEdit> _path_entry;
   QPointer<QComboBox> _hotkey_combo;
+  QPointer<QCheckBox> _remember_check;
+  QPointer<QCheckBox> _auto_hide_check;
 };
 
 }  // namespace vexling

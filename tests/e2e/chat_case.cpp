@@ -69,6 +69,16 @@ bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {
   return wait_until([&] { return chat_dialogs().size() == count; }, timeout_ms);
 }
 
+QStringList ChatCase::other_windows() const {
+  const auto found =
+      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
+  QStringList others;
+  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
+    if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
+  }
+  return others;
+}
+
 void ChatCase::paste(const std::string& text) {
   const auto file = runtime() / "clipboard.txt";
   std::ofstream(file, std::ios::binary) << text;

@@ -27,6 +27,8 @@ class ChatCase : public DesktopCase {
   // The visible chat dialogs (320 x 150 windows of the program).
   QStringList chat_dialogs() const;
   bool wait_for_chat_dialogs(int count, int timeout_ms = 10000) const;
+  // Visible windows of the program besides the main window and the chat dialog: bubbles.
+  QStringList other_windows() const;
   // Puts text on the clipboard and pastes it into the focused widget.
   void paste(const std::string& text);
   // What xev saw pressed, by key name.

@@ -32,16 +32,6 @@ class ComplaintRoad : public ChatCase {
   bool stored(std::size_t count, int timeout_ms = 15000) const {
     return wait_until([&] { return stored_complaints().size() == count; }, timeout_ms);
   }
-  // Windows of the program besides the main window and the chat dialog: bubbles.
-  QStringList other_windows() const {
-    const auto found =
-        session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
-    QStringList others;
-    for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-      if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
-    }
-    return others;
-  }
 };
 
 TEST_P(ComplaintRoad, HotkeyFromAnotherAppThenCtrlEnterStoresTheTextExactly) {

@@ -26,7 +26,6 @@ const QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
 const QPoint CARD_ICON(WINDOW_X + 186, WINDOW_Y + 61);
 // "🔄换一条" inside the 340 x 280 share dialog.
 const QPoint REGENERATE_BUTTON(293, 258);
-const fs::path TESTS_DIR = fs::path(__FILE__).parent_path().parent_path();
 
 // A MariaDB server of its own, started by the remote tests' script and removed at the end.
 class MariaDBServer {
@@ -70,7 +69,7 @@ class MariaDBServer {
  private:
   ToolResult script(const char* command) const {
     return run_tool("bash",
-                    {QString::fromStdString(path_to_utf8(TESTS_DIR / "remote" / "mariadb_server.sh")),
+                    {QString::fromStdString(path_to_utf8(fs::path(MARIADB_SERVER_SCRIPT))),
                      command, QString::fromStdString(path_to_utf8(_state))},
                     QProcessEnvironment::systemEnvironment(), 60000);
   }

@@ -24,8 +24,9 @@ const QString QUESTIONNAIRE = QStringLiteral("Vexling - 初始设置");
 const QString SETTINGS = QStringLiteral("Vexling - 设置");
 // trayer's strip at the top right of the 1280 x 1024 screen.
 const QRect TRAY_STRIP(1280 - 100, 0, 100, 24);
-// Inside the settings window, which shows its whole page at once.
-const QPoint HOTKEY_MENU(163, 410), SAVE_BUTTON(214, 456);
+// Inside the settings window: the hotkey menu as the page opens; the save button once the
+// page is scrolled to its end by a click on the scroll bar below its handle.
+const QPoint HOTKEY_MENU(163, 410), SCROLL_TO_END(434, 512), SAVE_BUTTON(214, 484);
 
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -178,6 +179,7 @@ TEST_P(ProfileOnDesktop, QuestionnaireTraySettingsHotkeyAndQuit) {
   click(frame->x + HOTKEY_MENU.x(), frame->y + HOTKEY_MENU.y());
   QThread::msleep(300);  // the menu's list opens on the press; the keys go to it afterwards
   session->tool("xdotool", {"key", "--delay", "100", "Down", "Down", "Down", "Down", "Return"});
+  click(frame->x + SCROLL_TO_END.x(), frame->y + SCROLL_TO_END.y());
   click(frame->x + SAVE_BUTTON.x(), frame->y + SAVE_BUTTON.y());
   ASSERT_TRUE(wait_until([&] { return user().text("hotkey") == "f5"; }, 10000)) << app->errors();
   EXPECT_TRUE(wait_until([&] { return session->find_window(SETTINGS).isEmpty(); }, 10000));

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -22,7 +24,11 @@ class SaveSettingsTest : public ::testing::Test {
          .user_id = user_id,
          .current_hotkey = current_hotkey,
          .apply_save_dir = [this](const std::string& dir) { applied_dirs.push_back(dir); },
-         .restart_hotkey = [this](const std::string& key) { restarts.push_back(key); }},
+         .restart_hotkey = [this](const std::string& key) { restarts.push_back(key); },
+         .apply_display =
+             [this](bool remember, bool auto_hide) {
+               applied_display.push_back({remember, auto_hide});
+             }},
         settings);
   }
   // A user who answered (has a nodule, rarely complains, high stress) and chose a folder.
@@ -38,6 +44,7 @@ class SaveSettingsTest : public ::testing::Test {
   std::string current_hotkey = "f1";
   std::vector<std::string> applied_dirs;
   std::vector<std::string> restarts;
+  std::vector<std::pair<bool, bool>> applied_display;
 };
 
 TEST_F(SaveSettingsTest, AFullSaveStoresEverythingAndRestartsTheChangedHotkey) {
@@ -88,6 +95,28 @@ TEST_F(SaveSettingsTest, MissingHealthAnswersCountAsUnanswered) {
   save({{"nickname", std::string("小明")}, {"hotkey", std::string("f1")}});
   EXPECT_EQ(user_db.get_user().integer("has_nodule"), 1);
   EXPECT_DOUBLE_EQ(user_db.get_grudge_multiplier(user_id), 1.6);
+}
+
+TEST_F(SaveSettingsTest, DisplayOptionsAreStoredAndAppliedAsShownOnlyWhenTheMapHoldsThem) {
+  const std::pair<bool, bool> shown[] = {{false, true}, {true, false}, {false, false}};
+  for (const auto& [remember, auto_hide] : shown) {
+    save({{"nickname", std::string()},
+          {"hotkey", std::string("f1")},
+          {"remember_position", std::int64_t{remember}},
+          {"auto_hide_fullscreen", std::int64_t{auto_hide}}});
+    const Record user = user_db.get_user();
+    EXPECT_EQ(user.integer("remember_position", -1), remember);
+    EXPECT_EQ(user.integer("auto_hide_fullscreen", -1), auto_hide);
+  }
+  EXPECT_EQ(applied_display,
+            (std::vector<std::pair<bool, bool>>(std::begin(shown), std::end(shown))));
+
+  // A map from a caller that does not know the options leaves them as they are.
+  applied_display.clear();
+  save({{"nickname", std::string()}, {"hotkey", std::string("f1")}});
+  EXPECT_EQ(user_db.get_user().integer("remember_position", -1), 0);
+  EXPECT_EQ(user_db.get_user().integer("auto_hide_fullscreen", -1), 0);
+  EXPECT_TRUE(applied_display.empty());
 }
 
 struct HotkeyCase {

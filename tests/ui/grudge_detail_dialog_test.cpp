@@ -50,6 +50,20 @@ TEST_F(GrudgeDetailDialogTest, ADayWithoutComplaintsShowsZerosAndNoKeywordLine) 
                          "吐槽次数: 0", "平均怨气: 0%", "最高怨气: 0%", "趋势: 😐 暂无趋势"}));
 }
 
+TEST_F(GrudgeDetailDialogTest, HistoryButtonRunsTheCallbackSetAfterShow) {
+  _dialog.show(10, 12.0, "微微不爽", MoodSummary{});
+  QPushButton* history = nullptr;
+  for (auto* b : _dialog.window()->findChildren<QPushButton*>()) {
+    if (b->text() == "📈 历史") history = b;
+  }
+  ASSERT_NE(history, nullptr);
+  history->click();  // no callback yet: nothing happens
+  int opened = 0;
+  _dialog.set_history_callback([&] { ++opened; });
+  history->click();
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(GrudgeDetailDialogTest, TrendTexts) {
   const std::pair<const char*, const char*> trends[] = {
       {"escalating", "📈 持续升温"}, {"cooling", "📉 逐渐冷却"}, {"stable", "➡️ 保持稳定"},

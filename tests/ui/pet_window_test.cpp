@@ -345,11 +345,13 @@ TEST_F(PetWindowTest, ClicksCallTheNamedActionsAndOnlyThePetDrags) {
   EXPECT_EQ(root->size(), QSize(212, 190));
 }
 
-TEST_F(PetWindowTest, RightClickOnThePetOffersHelpLinesSettingsAndQuit) {
+TEST_F(PetWindowTest, RightClickOnThePetOffersHelpLinesHistorySettingsAndQuit) {
   int help_lines = 0;
+  int history = 0;
   int settings = 0;
   int quits = 0;
   build({{"on_help_lines", [&] { ++help_lines; }},
+         {"on_history", [&] { ++history; }},
          {"on_settings", [&] { ++settings; }},
          {"on_quit", [&] { ++quits; }}});
   testing::press(viewport(), {186, 23}, Qt::RightButton);
@@ -358,18 +360,24 @@ TEST_F(PetWindowTest, RightClickOnThePetOffersHelpLinesSettingsAndQuit) {
   QMenu* menu = window->context_menu();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
-  ASSERT_EQ(menu->actions().size(), 3);
+  ASSERT_EQ(menu->actions().size(), 4);
   EXPECT_EQ(menu->actions()[0]->text(), "求助热线");
-  EXPECT_EQ(menu->actions()[1]->text(), "设置");
-  EXPECT_EQ(menu->actions()[2]->text(), "退出");
+  EXPECT_EQ(menu->actions()[1]->text(), "历史");
+  EXPECT_EQ(menu->actions()[2]->text(), "设置");
+  EXPECT_EQ(menu->actions()[3]->text(), "退出");
   menu->actions()[0]->trigger();
   EXPECT_EQ(help_lines, 1);
+  EXPECT_EQ(history, 0);
   menu->actions()[1]->trigger();
+  EXPECT_EQ(history, 1);
+  EXPECT_EQ(settings, 0);
+  menu->actions()[2]->trigger();
   EXPECT_EQ(settings, 1);
   EXPECT_EQ(quits, 0);
-  menu->actions()[2]->trigger();
+  menu->actions()[3]->trigger();
   EXPECT_EQ(quits, 1);
   EXPECT_EQ(help_lines, 1);
+  EXPECT_EQ(history, 1);
   menu->hide();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -48,6 +49,13 @@ std::vector<std::string> keys(const Record& record) {
   std::vector<std::string> names;
   for (const auto& [name, value] : record) names.push_back(name);
   return names;
+}
+
+// The saved map of a record without display columns: both options on.
+Record with_display_defaults(Record saved) {
+  saved.set("remember_position", Int{1});
+  saved.set("auto_hide_fullscreen", Int{1});
+  return saved;
 }
 
 class SettingsDialogTest : public ::testing::Test {
@@ -144,7 +152,7 @@ TEST_F(SettingsDialogTest, ShowsTheRecordAndSavesItBackUnchanged) {
     EXPECT_NE(find_by_text<QLabel>(dialog->window(), "当前怨气速度倍率: " + c.multiplier),
               nullptr);
     save(*dialog);
-    EXPECT_EQ(_saved, std::vector<Record>{c.saved});
+    EXPECT_EQ(_saved, std::vector<Record>{with_display_defaults(c.saved)});
     EXPECT_FALSE(dialog->is_visible());
   }
 }
@@ -157,15 +165,42 @@ TEST_F(SettingsDialogTest, SavesEditsExactlyAsTypedInKeyOrder) {
   }
   entry(*dialog, "screenshot_dir")->setText(QStringLiteral(" /不存在/的/目录 "));
   hotkey(*dialog)->setCurrentIndex(hotkey(*dialog)->findText("Ctrl+Shift+X"));
+  find_by_text<QCheckBox>(dialog->window(), QStringLiteral("记住位置"))->click();
   save(*dialog);
   ASSERT_EQ(_saved.size(), 1u);
-  EXPECT_EQ(keys(_saved[0]), (std::vector<std::string>{"nickname", "has_nodule", "daily_freq",
-                                                       "stress_level", "screenshot_dir",
-                                                       "hotkey"}));
+  EXPECT_EQ(keys(_saved[0]),
+            (std::vector<std::string>{"nickname", "has_nodule", "daily_freq", "stress_level",
+                                      "screenshot_dir", "hotkey", "remember_position",
+                                      "auto_hide_fullscreen"}));
   EXPECT_EQ(_saved[0], (Record{{"nickname", "  带空格的昵称 "}, {"has_nodule", Int{0}},
                                {"daily_freq", Int{4}}, {"stress_level", Int{1}},
                                {"screenshot_dir", " /不存在/的/目录 "},
-                               {"hotkey", "ctrl+shift+x"}}));
+                               {"hotkey", "ctrl+shift+x"}, {"remember_position", Int{0}},
+                               {"auto_hide_fullscreen", Int{1}}}));
+}
+
+TEST_F(SettingsDialogTest, DisplaySectionShowsBothOptionsAsStoredAndSavesTheirClicks) {
+  struct Case {
+    Int remember, auto_hide;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.remember << c.auto_hide);
+    _saved.clear();
+    auto dialog = open({{"remember_position", c.remember}, {"auto_hide_fullscreen", c.auto_hide}});
+    EXPECT_NE(find_by_text<QLabel>(dialog->window(), QStringLiteral("— 显示设置 —")), nullptr);
+    auto* remember = find_by_text<QCheckBox>(dialog->window(), QStringLiteral("记住位置"));
+    auto* auto_hide = find_by_text<QCheckBox>(dialog->window(), QStringLiteral("全屏时自动隐藏"));
+    ASSERT_NE(remember, nullptr);
+    ASSERT_NE(auto_hide, nullptr);
+    EXPECT_EQ(remember->isChecked(), c.remember != 0);
+    EXPECT_EQ(auto_hide->isChecked(), c.auto_hide != 0);
+    remember->click();
+    auto_hide->click();
+    save(*dialog);
+    ASSERT_EQ(_saved.size(), 1u);
+    EXPECT_EQ(_saved[0].integer("remember_position", -1), c.remember == 0 ? 1 : 0);
+    EXPECT_EQ(_saved[0].integer("auto_hide_fullscreen", -1), c.auto_hide == 0 ? 1 : 0);
+  }
 }
 
 TEST_F(SettingsDialogTest, NicknamesOfAnyLengthOrShapeComeBackUnchanged) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <stdexcept>
 
@@ -119,8 +120,12 @@ TEST_F(UserDBTest, FreshFileHasTheFullSchemaAndDefaults) {
                         {"hotkey", "f1"},
                         {"is_onboarded", std::int64_t{0}},
                         {"consecutive_active_days", std::int64_t{0}},
-                        {"last_active_date", ""}};
-  EXPECT_EQ(user.size(), 23u);
+                        {"last_active_date", ""},
+                        {"pos_x", Value{}},
+                        {"pos_y", Value{}},
+                        {"remember_position", std::int64_t{1}},
+                        {"auto_hide_fullscreen", std::int64_t{1}}};
+  EXPECT_EQ(user.size(), 27u);
   EXPECT_EQ(user, expected);
 
   // The other two tables: their columns in order, and one summary row per user and day.
@@ -139,7 +144,8 @@ TEST_F(UserDBTest, FreshFileHasTheFullSchemaAndDefaults) {
   EXPECT_THAT(columns("daily_mood"),
               ElementsAre("id INTEGER -", "user_id TEXT - notnull", "date TEXT - notnull",
                           "summary TEXT ''", "avg_grudge REAL 0.0", "max_grudge REAL 0.0",
-                          "complaint_count INTEGER 0", "created_at TEXT ''"));
+                          "complaint_count INTEGER 0", "created_at TEXT ''",
+                          "keywords TEXT ''"));
   EXPECT_THAT(columns("complaint_log"),
               ElementsAre("id INTEGER -", "user_id TEXT - notnull", "date TEXT - notnull",
                           "timestamp TEXT - notnull", "text TEXT ''", "grudge REAL 0.0",
@@ -163,14 +169,30 @@ TEST_F(UserDBTest, MigrationAddsMissingColumnsAndKeepsValues) {
     old.exec(
         "INSERT INTO user (user_id, phone, register_time, total_complaints, nickname) "
         "VALUES ('old-id', '555', '2023-01-01T08:00:00', 42, '老王')");
+    // Summaries written before the keywords column existed.
+    old.exec(
+        "CREATE TABLE daily_mood (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
+        "date TEXT NOT NULL, summary TEXT DEFAULT '', avg_grudge REAL DEFAULT 0.0, "
+        "max_grudge REAL DEFAULT 0.0, complaint_count INTEGER DEFAULT 0, "
+        "created_at TEXT DEFAULT '', UNIQUE(user_id, date))");
+    old.exec(
+        "INSERT INTO daily_mood (user_id, date, summary, avg_grudge, max_grudge, "
+        "complaint_count) VALUES ('old-id', '2022-12-31', '旧的一天', 30.5, 60.0, 4)");
   }
   auto db = open("old.db");
+  const std::vector<Record> history = db->get_daily_mood_history("old-id");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(column_names(history[0]).back(), "keywords");
+  EXPECT_EQ(history[0].text("keywords", "absent"), "");
+  EXPECT_EQ(history[0].text("summary"), "旧的一天");
+  EXPECT_EQ(history[0].integer("complaint_count"), 4);
   const Record user = db->get_user();
   EXPECT_THAT(column_names(user),
               ElementsAre("user_id", "phone", "register_time", "total_complaints", "SCREENSHOT_DIR",
                           "nickname", "has_nodule", "daily_complaint_frequency", "stress_level",
                           "grudge_speed_multiplier", "hotkey", "is_onboarded",
-                          "consecutive_active_days", "last_active_date"));
+                          "consecutive_active_days", "last_active_date", "pos_x", "pos_y",
+                          "remember_position", "auto_hide_fullscreen"));
   EXPECT_EQ(user.text("user_id"), "old-id");
   EXPECT_EQ(user.text("phone"), "555");
   EXPECT_EQ(user.integer("total_complaints"), 42);
@@ -181,6 +203,11 @@ TEST_F(UserDBTest, MigrationAddsMissingColumnsAndKeepsValues) {
   EXPECT_EQ(user.real("grudge_speed_multiplier"), 1.0);
   EXPECT_EQ(user.integer("consecutive_active_days"), 0);
   EXPECT_EQ(user.text("last_active_date"), "");
+  // No position until one is stored; both display options on.
+  EXPECT_EQ(*user.find("pos_x"), Value{});
+  EXPECT_EQ(*user.find("pos_y"), Value{});
+  EXPECT_EQ(user.integer("remember_position"), 1);
+  EXPECT_EQ(user.integer("auto_hide_fullscreen"), 1);
   EXPECT_EQ(db->get_or_create_user(), "old-id");
 }
 
@@ -237,6 +264,18 @@ TEST_F(UserDBTest, SettersAndCountersChangeOnlyTheirColumns) {
   EXPECT_EQ(user.integer("total_resets"), 1);
   EXPECT_EQ(user.real("current_grudge"), 0.0);
   EXPECT_EQ(user.integer("total_complaints"), 1);
+
+  db->update_position(id, -150, 2300);
+  db->update_display_options(id, false, true);
+  const Record moved = db->get_user();
+  EXPECT_EQ(moved.integer("pos_x"), -150);
+  EXPECT_EQ(moved.integer("pos_y"), 2300);
+  EXPECT_EQ(moved.integer("remember_position"), 0);
+  EXPECT_EQ(moved.integer("auto_hide_fullscreen"), 1);
+  db->update_display_options(id, true, false);
+  EXPECT_EQ(db->get_user().integer("remember_position"), 1);
+  EXPECT_EQ(db->get_user().integer("auto_hide_fullscreen"), 0);
+  EXPECT_EQ(db->get_user().integer("pos_x"), -150);
 }
 
 TEST_F(UserDBTest, ComplaintTextsRoundTripExactly) {
@@ -295,7 +334,10 @@ TEST_F(UserDBTest, DailySummaryStoresFiguresAndDropsOnlyThatDay) {
   auto db = open();
   const std::string id = db->get_or_create_user();
   clock->set(at(2024, 5, 1));
-  for (double g : {20.0, 70.0, 30.0}) db->update_complaint(id, "x", g, 10, {});
+  // Twelve distinct words: the row keeps the ten most frequent, ties in order of first use.
+  db->update_complaint(id, "x", 20.0, 10, {"甲", "乙", "丙", "丁", "戊", "己"});
+  db->update_complaint(id, "x", 70.0, 10, {"庚", "辛", "壬", "癸", "子", "丑"});
+  db->update_complaint(id, "x", 30.0, 10, {"丑", "子", "丑"});
   clock->set(at(2024, 5, 2));
   db->update_complaint(id, "next day", 5, 10, {});
 
@@ -306,6 +348,7 @@ TEST_F(UserDBTest, DailySummaryStoresFiguresAndDropsOnlyThatDay) {
   EXPECT_EQ(mood.real("max_grudge"), 70.0);
   EXPECT_EQ(mood.integer("complaint_count"), 3);
   EXPECT_EQ(mood.text("created_at"), "2024-05-02T09:00:00");
+  EXPECT_EQ(mood.text("keywords"), "丑,子,甲,乙,丙,丁,戊,己,庚,辛");
   EXPECT_TRUE(db->get_today_complaints(id, Date{2024, 5, 1}).empty());
   EXPECT_EQ(db->get_today_complaints(id).size(), 1u);
 
@@ -356,13 +399,18 @@ TEST_F(UserDBTest, SecondSummaryOfADayMergesWithTheFirst) {
   auto db = open();
   const std::string id = db->get_or_create_user();
   raw().exec("UPDATE user SET consecutive_high_days = 3");
-  for (double g : {70.0, 50.0}) db->update_complaint(id, "早上", g, 70, {});
+  db->update_complaint(id, "早上", 70.0, 70, {"开会", "加班"});
+  db->update_complaint(id, "早上", 50.0, 70, {"加班"});
   db->daily_summarize(id, "first");
+  EXPECT_EQ(db->get_daily_mood(id, {2024, 5, 1}).text("keywords"), "加班,开会");
   EXPECT_EQ(db->get_user().integer("consecutive_high_days"), 4);
 
   // Restart on the same day: a calmer afternoon must not wipe out the morning's peak.
   clock->set(at(2024, 5, 1, 17));
-  for (double g : {10.0, 20.0, 30.0, 40.0}) db->update_complaint(id, "下午", g, 20, {});
+  db->update_complaint(id, "下午", 10.0, 20, {"背锅", "甩锅"});
+  db->update_complaint(id, "下午", 20.0, 20, {"背锅", "开会"});
+  db->update_complaint(id, "下午", 30.0, 20, {});
+  db->update_complaint(id, "下午", 40.0, 20, {"背锅"});
   db->daily_summarize(id, "second");
 
   const Record mood = db->get_daily_mood(id, {2024, 5, 1});
@@ -370,6 +418,8 @@ TEST_F(UserDBTest, SecondSummaryOfADayMergesWithTheFirst) {
   EXPECT_EQ(mood.integer("complaint_count"), 6);
   EXPECT_DOUBLE_EQ(mood.real("avg_grudge"), 220.0 / 6);
   EXPECT_EQ(mood.real("max_grudge"), 70.0);
+  // The morning's words (each counted once) ahead of the afternoon's on equal counts.
+  EXPECT_EQ(mood.text("keywords"), "背锅,开会,加班,甩锅");
   const Record user = db->get_user();
   EXPECT_DOUBLE_EQ(user.real("avg_daily_grudge"), 220.0 / 6);
   EXPECT_EQ(user.real("yesterday_max_grudge"), 70.0);
@@ -465,6 +515,48 @@ TEST_F(UserDBTest, UnusableFilesFailNamingThemAndStayUntouched) {
   }
 }
 
+// Every file in the folder with its bytes and modification time.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> snapshot(
+    const std::filesystem::path& folder) {
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = {read_bytes(entry.path()),
+                                               std::filesystem::last_write_time(entry.path())};
+  }
+  return files;
+}
+
+TEST_F(UserDBTest, ReadOnlyOpenChangesNothingAndSeesARunningProgramsCommits) {
+  const auto file = data.path() / "vexling.db";
+  std::string id;
+  {
+    auto db = open();
+    id = db->get_or_create_user();
+    db->update_complaint(id, "x", 40.0, 40, {"加班"});
+    db->daily_summarize(id, "s");
+  }
+  const auto before = snapshot(data.path());
+  ASSERT_EQ(before.size(), 1u);  // the program closed: no log beside the file
+  {
+    UserDB reader(UserDB::ReadOnly{}, file, clock);
+    EXPECT_EQ(reader.get_user().text("user_id"), id);
+    EXPECT_EQ(reader.get_daily_mood_history(id).size(), 1u);
+    EXPECT_ANY_THROW(reader.update_hotkey(id, "f5"));
+  }
+  EXPECT_EQ(snapshot(data.path()), before);
+
+  // While the program runs, its latest summary is still in the write-ahead log.
+  auto running = open();
+  clock->set(at(2024, 5, 2));
+  running->update_complaint(id, "y", 80.0, 80, {});
+  running->daily_summarize(id, "s2");
+  UserDB reader(UserDB::ReadOnly{}, file, clock);
+  EXPECT_EQ(reader.get_daily_mood_history(id).size(), 2u);
+
+  EXPECT_THROW(UserDB(UserDB::ReadOnly{}, data.path() / "missing.db"), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "missing.db"));
+}
+
 TEST(UserDBFolder, UnusableDataFolderFailsNamingIt) {
   testing::TempDir dir;
   { std::ofstream(dir.path() / "plain-file") << "x"; }
@@ -499,7 +591,7 @@ TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
   db->set_mysql(&mirror);
   ASSERT_THAT(mirror.calls, ElementsAre("upsert_user " + id));
   const Record& sent = mirror.user_fields.front();
-  EXPECT_EQ(sent.size(), 21u);
+  EXPECT_EQ(sent.size(), 23u);  // the position is NULL until stored
   EXPECT_FALSE(sent.contains("user_id"));
   EXPECT_FALSE(sent.contains("phone"));
   EXPECT_EQ(sent.text("hotkey"), "f1");
@@ -518,6 +610,9 @@ TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
   clock->set(at(2024, 5, 2));
   db->update_daily_active(id);
   db->update_daily_active(id);  // same day: writes nothing, syncs nothing
+  // The mirror has no columns for where the pet was left or how it shows.
+  db->update_position(id, 10, 20);
+  db->update_display_options(id, false, false);
   EXPECT_EQ(mirror.calls.size(), 8u);
   EXPECT_EQ(mirror.user_fields.back().text("hotkey"), "f2");
   EXPECT_EQ(mirror.user_fields.back().text("last_active_date"), "2024-05-02");
