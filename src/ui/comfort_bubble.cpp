@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QColor>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
@@ -130,10 +131,6 @@ ComfortBubble::ComfortBubble(QWidget* owner, std::vector<std::string> lines,
   setGeometry(geometry.window);
   if (clickable) setCursor(Qt::PointingHandCursor);
   if (!translucent) setMask(drawn_region());
-  if (_set_input) {
-    winId();
-    _set_input(*windowHandle(), input_region());
-  }
 }
 
 QRegion ComfortBubble::drawn_region() const {
@@ -147,13 +144,18 @@ QRegion ComfortBubble::drawn_region() const {
 
 QRegion ComfortBubble::input_region() const { return _clickable ? drawn_region() : QRegion(); }
 
+void ComfortBubble::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_set_input) _set_input(*windowHandle(), input_region());
+}
+
 void ComfortBubble::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!_translucent) painter.fillRect(rect(), key_color());
   paint_bubble(painter);
   if (!_painted && _set_input) {
-    // Once mapped: a window manager that frames the bubble copies its input region to the
-    // frame only when told of a change after it took the window over.
+    // Once mapped, again: a window manager that frames the bubble copies its input region
+    // to the frame only when told of a change after it took the window over.
     _painted = true;
     _set_input(*windowHandle(), input_region());
   }

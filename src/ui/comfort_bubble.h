@@ -63,6 +63,7 @@ class ComfortBubble : public QWidget {
   void clicked();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 

@@ -135,22 +135,27 @@ TEST(ComfortBubbleWindow, OnlyAClickableBubbleMeetsThePointerAndOnlyOnItsShape) 
     std::vector<QRegion> told;
     const auto record = [&](QWindow&, const QRegion& region) { told.push_back(region); };
 
+    // What it tells when shown, and again once painted (then mapped).
+    const auto show = [&](ComfortBubble& bubble) {
+      told.clear();
+      bubble.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&bubble));
+      bubble.repaint();
+      bubble.repaint();
+      ASSERT_EQ(told.size(), 2u);
+      EXPECT_EQ(told[0], bubble.input_region());
+      EXPECT_EQ(told[1], bubble.input_region());
+    };
+
     ComfortBubble plain(nullptr, lines, g, translucent, false, record);
     EXPECT_TRUE(plain.windowFlags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(plain.input_region().isEmpty());
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].isEmpty());
-    plain.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
-    plain.repaint();
-    ASSERT_EQ(told.size(), 2u) << "no input region after the first paint";
-    EXPECT_TRUE(told[1].isEmpty());
+    show(plain);
     int clicks = 0;
     QObject::connect(&plain, &ComfortBubble::clicked, [&] { ++clicks; });
     QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(70, 24));
     EXPECT_EQ(clicks, 0);
 
-    told.clear();
     ComfortBubble crisis(nullptr, lines, g, translucent, true, record);
     EXPECT_FALSE(crisis.windowFlags() & Qt::WindowTransparentForInput);
     const QRegion input = crisis.input_region();
@@ -158,8 +163,7 @@ TEST(ComfortBubbleWindow, OnlyAClickableBubbleMeetsThePointerAndOnlyOnItsShape) 
     EXPECT_TRUE(input.contains(QPoint(2 + 80, 48 + 8)));  // inside the tail
     EXPECT_FALSE(input.contains(QPoint(0, 0)));           // outside the rounded corner
     EXPECT_FALSE(input.contains(QPoint(160, 60)));        // the margin right and below
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], input);
+    show(crisis);
     QObject::connect(&crisis, &ComfortBubble::clicked, [&] { ++clicks; });
     QTest::mouseClick(&crisis, Qt::RightButton, {}, QPoint(70, 24));
     EXPECT_EQ(clicks, 0);
