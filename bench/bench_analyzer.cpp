@@ -17,21 +17,6 @@ const std::vector<std::string>& mixed_texts() {
   return texts;
 }
 
-const std::vector<std::string>& short_texts() {
-  static const std::vector<std::string> texts = corpus(18, 22);
-  return texts;
-}
-
-void run_analyze(benchmark::State& state, const std::vector<std::string>& texts) {
-  EmotionAnalyzer analyzer;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(analyzer.analyze(texts[i]));
-    i = (i + 1) % texts.size();
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
 void run_decode(benchmark::State& state, const std::vector<std::string>& texts) {
   std::size_t i = 0;
   for (auto _ : state) {

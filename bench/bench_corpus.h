@@ -1,10 +1,14 @@
 #pragma once
-// A fixed, seeded corpus of complaint-like texts shared by the benchmarks.
+// A fixed, seeded corpus of complaint-like texts shared by the benchmarks, and the analyzer's
+// own loop over it.
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/emotion_analyzer.h"
 #include "data/emotion_dict.h"
 #include "util/random.h"
 #include "util/utf8.h"
@@ -43,6 +47,21 @@ inline std::vector<std::string> corpus(std::size_t min_length, std::size_t max_l
     }
   }
   return texts;
+}
+
+inline const std::vector<std::string>& short_texts() {
+  static const std::vector<std::string> texts = corpus(18, 22);
+  return texts;
+}
+
+inline void run_analyze(benchmark::State& state, const std::vector<std::string>& texts) {
+  EmotionAnalyzer analyzer;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(analyzer.analyze(texts[i]));
+    i = (i + 1) % texts.size();
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace vexling

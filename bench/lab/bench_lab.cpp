@@ -11,16 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_corpus.h"
-#include "core/emotion_analyzer.h"
 #include "lab_score.h"
 
 namespace vexling {
 namespace {
-
-const std::vector<std::string>& short_texts() {
-  static const std::vector<std::string> texts = corpus(18, 22);
-  return texts;
-}
 
 const std::string& json_lines() {
   static const std::string lines = [] {
@@ -33,16 +27,7 @@ const std::string& json_lines() {
   return lines;
 }
 
-void BM_AnalyzerAlone(benchmark::State& state) {
-  const std::vector<std::string>& texts = short_texts();
-  EmotionAnalyzer analyzer;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(analyzer.analyze(texts[i]));
-    i = (i + 1) % texts.size();
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_AnalyzerAlone(benchmark::State& state) { run_analyze(state, short_texts()); }
 
 void BM_LabScore(benchmark::State& state) {
   std::string input = json_lines();

@@ -79,6 +79,15 @@ QStringList ChatCase::other_windows() const {
   return others;
 }
 
+void ChatCase::complain_from_other_app(const std::string& text) {
+  ASSERT_TRUE(focus_other_app());
+  key("F1");
+  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  ASSERT_TRUE(focus(chat_dialogs().front()));
+  paste(text);
+  key("ctrl+Return");
+}
+
 void ChatCase::paste(const std::string& text) {
   const auto file = runtime() / "clipboard.txt";
   std::ofstream(file, std::ios::binary) << text;

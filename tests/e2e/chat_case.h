@@ -31,6 +31,8 @@ class ChatCase : public DesktopCase {
   QStringList other_windows() const;
   // Puts text on the clipboard and pastes it into the focused widget.
   void paste(const std::string& text);
+  // From the other application: the hotkey, the text pasted into the chat dialog, Ctrl+Enter.
+  void complain_from_other_app(const std::string& text);
   // What xev saw pressed, by key name.
   bool other_app_saw(const std::string& key_name) const;
 

@@ -23,12 +23,7 @@ class HelpLineRoad : public ChatCase {
   // On a day without events, so that no holiday greeting replaces the bubble of a case.
   void start_on_a_plain_day() { start(faked_clock("@2024-06-08 10:00:00")); }
   void submit(const std::string& text) {
-    ASSERT_TRUE(focus_other_app());
-    key("F1");
-    ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
-    ASSERT_TRUE(focus(chat_dialogs().front()));
-    paste(text);
-    key("ctrl+Return");
+    ASSERT_NO_FATAL_FAILURE(complain_from_other_app(text));
     ASSERT_TRUE(wait_for_chat_dialogs(0)) << app->errors();
   }
   // The visible bubble whose text matches pattern (its window carries the text as its name).
@@ -70,7 +65,7 @@ class HelpLineRoad : public ChatCase {
 
 TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
   start_on_a_plain_day();
-  submit("我真的坚持不住了");
+  ASSERT_NO_FATAL_FAILURE(submit("我真的坚持不住了"));
   const QString crisis = bubble("12356");
   ASSERT_FALSE(crisis.isEmpty()) << "no bubble with the national number";
   const auto box = session->geometry(crisis);
@@ -114,7 +109,7 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
   ASSERT_TRUE(pet);
   const QPoint glyph(pet->x + CHAT_GLYPH.x() - WINDOW_X, pet->y + CHAT_GLYPH.y() - WINDOW_Y);
 
-  submit("加班");  // the day's first complaint: a greeting and an answer about overtime
+  ASSERT_NO_FATAL_FAILURE(submit("加班"));  // the day's first complaint: a greeting and an answer about overtime
   const QString greeting = bubble("吐槽|新的一天");
   ASSERT_FALSE(greeting.isEmpty()) << "no bubble";
   const auto box = session->geometry(greeting);

@@ -133,12 +133,7 @@ class CloudServer {
 class RemoteRoad : public ChatCase {
  protected:
   void complain(const std::string& text, std::size_t stored_after) {
-    ASSERT_TRUE(focus_other_app());
-    key("F1");
-    ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
-    ASSERT_TRUE(focus(chat_dialogs().front()));
-    paste(text);
-    key("ctrl+Return");
+    ASSERT_NO_FATAL_FAILURE(complain_from_other_app(text));
     ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == stored_after; }, 30000))
         << stored_complaints().size() << " stored; " << app->errors();
     ASSERT_TRUE(wait_for_chat_dialogs(0));
