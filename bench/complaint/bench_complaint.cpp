@@ -1,10 +1,13 @@
 // The complaint flow from submit to the bubble drawn, over a real database file and a full
-// journal (500 records) in a temporary data folder, no mirror. Run by hand with
+// journal (500 records) in a temporary data folder, without a mirror and with a MySQL mirror
+// whose server (a throw-away MariaDB on 127.0.0.1) was answering and is then stopped with
+// SIGSTOP. Run by hand with
 //   QT_QPA_PLATFORM=offscreen bench_complaint
 // The whole road reports its median and p99 per submit, beside the same figures for one synced
 // replace of a small file taken between the submits (the disk's floor in this run); the
 // parts show where the time goes.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,14 +16,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/complaint_flow.h"
 #include "core/atomic_file.h"
+#include "core/mysql_client.h"
 #include "data/crisis_detector.h"
 #include "ui/pet_window.h"
 #include "util/clock.h"
@@ -75,8 +82,52 @@ struct Pet {
   std::optional<PetWindow> window;
 };
 
-void BM_SubmitToBubbleDrawn(benchmark::State& state) {
-  Store store;
+// A throw-away MariaDB server (the remote tests' script) that answers until pause().
+class MariaDB {
+ public:
+  MariaDB() : _state(std::filesystem::temp_directory_path() /
+                     ("vexling-bench-mariadb-" + std::to_string(std::random_device{}()))) {
+    if (!script("start")) return;
+    std::ifstream in(_state);
+    for (std::string line; std::getline(in, line);) {
+      const auto eq = line.find('=');
+      if (eq != std::string::npos) _values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  ~MariaDB() {
+    resume();
+    script("stop");
+  }
+  bool running() const { return _values.count("pid") != 0; }
+  MySQLSettings settings() const {
+    return {{"host", "127.0.0.1"},          {"port", _values.at("port")},
+            {"user", _values.at("user")},   {"password", _values.at("password")},
+            {"database", _values.at("database")}, {"charset", "utf8mb4"}};
+  }
+  void pause() const {
+    ::kill(std::stoi(_values.at("pid")), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  void resume() const {
+    if (running()) ::kill(std::stoi(_values.at("pid")), SIGCONT);
+  }
+
+ private:
+  bool script(const char* command) const {
+    const std::string line = std::string("bash '") + VEXLING_BENCH_MARIADB_SCRIPT + "' " + command +
+                             " '" + _state.string() + "' >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+  }
+  std::filesystem::path _state;
+  std::map<std::string, std::string> _values;
+};
+
+std::int64_t queued(const Store& store) {
+  SQLite::Database file(path_to_utf8(store.dir / "vexling.db"), SQLite::OPEN_READONLY);
+  return file.execAndGet("SELECT COUNT(*) FROM mirror_outbox").getInt64();
+}
+
+void submit_to_bubble(benchmark::State& state, Store& store) {
   EmotionAnalyzer analyzer;
   PetStateManager state_manager;
   SeededRandom rng(1);
@@ -117,7 +168,37 @@ void BM_SubmitToBubbleDrawn(benchmark::State& state) {
     state.counters["sync_p99_ms"] = percentile(small_file_ms, 0.99);
   }
 }
+
+void BM_SubmitToBubbleDrawn(benchmark::State& state) {
+  Store store;
+  submit_to_bubble(state, store);
+}
 BENCHMARK(BM_SubmitToBubbleDrawn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_SubmitToBubbleDrawnMirrorServerStopped(benchmark::State& state) {
+  MariaDB server;
+  if (!server.running()) {
+    state.SkipWithError("no MariaDB server");
+    return;
+  }
+  Store store;
+  store.db->set_mysql(std::make_shared<MySQLClient>(server.settings()));
+  // Answering at first: the row is sent and the connection is kept, as in a real run.
+  for (int i = 0; i < 200 && queued(store) > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (queued(store) > 0) {
+    state.SkipWithError("the mirror did not answer");
+    return;
+  }
+  server.pause();
+  submit_to_bubble(state, store);
+  state.counters["queued"] = static_cast<double>(queued(store));
+}
+BENCHMARK(BM_SubmitToBubbleDrawnMirrorServerStopped)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Analysis(benchmark::State& state) {
   EmotionAnalyzer analyzer;

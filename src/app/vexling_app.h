@@ -157,8 +157,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
   std::unique_ptr<SettingsDialog> _settings_dialog;
   std::unique_ptr<TrayIcon> _systray;
-  // Remote copies. The user database only borrows the mirror, so it is kept here.
-  std::shared_ptr<MySQLClient> _mysql_client;
+  // Remote copies; the user database keeps the mirror.
   std::shared_ptr<CloudClient> _cloud_client;
   std::shared_ptr<SyncEngine> _sync_engine;
 };

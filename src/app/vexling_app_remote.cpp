@@ -23,8 +23,9 @@ std::string joined(const std::vector<std::string>& words) {
 }  // namespace
 
 void VexlingApp::_attach_mysql_mirror() {
-  _mysql_client = get_mysql_client();
-  if (_mysql_client->is_available()) _user_db->set_mysql(_mysql_client.get());
+  // Whether the server answers is found out by the user database's mirror thread: asking
+  // here could hold the pet for the connection's time-outs.
+  if (mysql_configured()) _user_db->set_mysql(get_mysql_client());
 }
 
 void VexlingApp::_setup_cloud_sync() {

@@ -84,9 +84,20 @@ constexpr std::array<const char*, 3> SCHEMA{
     " `grudge` FLOAT DEFAULT 0.0,"
     " `level` INT DEFAULT 0,"
     " `keywords` MEDIUMTEXT,"
-    " INDEX `idx_user_date` (`user_id`, `date`)"
+    " `complaint_key` VARCHAR(36) NULL,"
+    " INDEX `idx_user_date` (`user_id`, `date`),"
+    " UNIQUE KEY `uk_complaint_key` (`complaint_key`)"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
 };
+
+// Mirrors created before complaints carried their key get the column here. Older rows keep
+// NULL, which the unique key allows any number of times.
+constexpr const char* HAS_COMPLAINT_KEY =
+    "SELECT COUNT(*) AS `n` FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+    "AND TABLE_NAME = 'complaint_log' AND COLUMN_NAME = 'complaint_key'";
+constexpr const char* ADD_COMPLAINT_KEY =
+    "ALTER TABLE `complaint_log` ADD COLUMN `complaint_key` VARCHAR(36) NULL, "
+    "ADD UNIQUE KEY `uk_complaint_key` (`complaint_key`)";
 
 // Column names of the mirror's user table besides user_id: the only keys upsert_user turns
 // into statement text.
@@ -136,6 +147,17 @@ struct MySQLError {
 };
 
 bool is_connection_lost(unsigned code) { return code == 2006 || code == 2013; }
+
+// Errors after which the same statement may well succeed later: the client library's own
+// (2000-2999: no server, lost connection, time-outs), a lock wait or deadlock, a server
+// going down or a killed connection.
+bool is_transient(unsigned code) {
+  return (code >= 2000 && code < 3000) || code == 1205 || code == 1213 || code == 1053 ||
+         code == 1927;
+}
+
+// Whether the last call on this thread that went to the server failed for want of it.
+thread_local bool last_unreached = false;
 
 }  // namespace
 
@@ -368,6 +390,12 @@ class MySQLClient::Connection {
 
 void mysql_thread_done() { mysql_thread_end(); }
 
+bool mysql_configured() {
+  const RemoteSettings remote = RemoteSettings::load();
+  return std::any_of(MYSQL_CONFIG.begin(), MYSQL_CONFIG.end(),
+                     [&](const auto& entry) { return remote.get("mysql." + entry.first).has_value(); });
+}
+
 #else
 
 // Built without the client library: no connection ever opens, so the rest never runs.
@@ -384,6 +412,8 @@ class MySQLClient::Connection {
 };
 
 void mysql_thread_done() {}
+
+bool mysql_configured() { return false; }
 
 #endif
 
@@ -423,12 +453,15 @@ void MySQLClient::_return_connection(std::unique_ptr<Connection> connection) {
 // result returned; a connection that was lost, or cannot even roll back, is dropped.
 template <typename Result, typename Run>
 Result MySQLClient::_with_connection(Result neutral, Run run) {
+  last_unreached = true;
   std::unique_ptr<Connection> connection = _get_connection();
   if (!connection) return neutral;
+  last_unreached = false;
   std::optional<Result> result;
   try {
     result.emplace(run(*connection));
   } catch (const MySQLError& e) {
+    last_unreached = is_transient(e.code);
     if (is_connection_lost(e.code) || !connection->rollback()) connection.reset();
   } catch (const std::exception&) {
     if (!connection->rollback()) connection.reset();
@@ -442,6 +475,9 @@ bool MySQLClient::initialize() {
   if (_initialized.exchange(true)) return _available;
   const bool created = _with_connection(false, [](Connection& connection) {
     for (const char* statement : SCHEMA) connection.run(statement, {});
+    if (connection.run(HAS_COMPLAINT_KEY, {}).front().integer("n") == 0) {
+      connection.run(ADD_COMPLAINT_KEY, {});
+    }
     connection.commit();
     return true;
   });
@@ -479,7 +515,10 @@ std::optional<std::int64_t> MySQLClient::execute_insert(const std::string& state
 }
 
 bool MySQLClient::upsert_user(const std::string& user_id, const Record& fields) {
-  if (!is_available()) return false;
+  if (!is_available()) {
+    last_unreached = true;
+    return false;
+  }
   std::vector<std::string_view> columns;
   std::vector<Value> values;
   for (const auto& [name, value] : fields) {
@@ -487,7 +526,10 @@ bool MySQLClient::upsert_user(const std::string& user_id, const Record& fields) 
     columns.push_back(name);
     values.push_back(contains(USER_DATETIME_COLUMNS, name) ? datetime_param(value) : value);
   }
-  if (columns.empty()) return false;
+  if (columns.empty()) {
+    last_unreached = false;
+    return false;
+  }
 
   const bool exists =
       !execute_query("SELECT `user_id` FROM `user` WHERE `user_id` = ?", {user_id}).empty();
@@ -515,14 +557,22 @@ Record MySQLClient::get_user(const std::string& user_id) {
   return rows.empty() ? Record{} : std::move(rows.front());
 }
 
-bool MySQLClient::insert_complaint(const std::string& user_id, const std::string& date,
-                                   const std::string& timestamp, const std::string& text,
-                                   double grudge, int level, const std::string& keywords) {
+bool MySQLClient::insert_complaint(const std::string& user_id, const std::string& complaint_key,
+                                   const std::string& date, const std::string& timestamp,
+                                   const std::string& text, double grudge, int level,
+                                   const std::string& keywords) {
+  // A complaint sent again after a lost answer finds its key and changes nothing.
   return execute_update(
-      "INSERT INTO `complaint_log` (`user_id`, `date`, `timestamp`, `text`, `grudge`, "
-      "`level`, `keywords`) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {user_id, date, datetime_param(timestamp), text, grudge, std::int64_t{level}, keywords});
+      "INSERT INTO `complaint_log` (`complaint_key`, `user_id`, `date`, `timestamp`, `text`, "
+      "`grudge`, `level`, `keywords`) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+      "ON DUPLICATE KEY UPDATE `complaint_key` = `complaint_key`",
+      {complaint_key, user_id, date, datetime_param(timestamp), text, grudge,
+       std::int64_t{level}, keywords});
 }
+
+bool MySQLClient::last_call_unreached() { return last_unreached; }
+
+void MySQLClient::end_thread() { mysql_thread_done(); }
 
 bool MySQLClient::upsert_daily_mood(const std::string& user_id, const std::string& date,
                                     const std::string& summary, double avg_grudge,

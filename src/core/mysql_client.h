@@ -52,15 +52,19 @@ class MySQLClient final : public Mirror {
   // Keys that are not columns of the mirror's user table are dropped.
   bool upsert_user(const std::string& user_id, const Record& fields) override;
   Record get_user(const std::string& user_id);
-  bool insert_complaint(const std::string& user_id, const std::string& date,
-                        const std::string& timestamp, const std::string& text, double grudge,
-                        int level, const std::string& keywords) override;
+  bool insert_complaint(const std::string& user_id, const std::string& complaint_key,
+                        const std::string& date, const std::string& timestamp,
+                        const std::string& text, double grudge, int level,
+                        const std::string& keywords) override;
   bool upsert_daily_mood(const std::string& user_id, const std::string& date,
                          const std::string& summary, double avg_grudge, double max_grudge,
                          int complaint_count) override;
   bool delete_complaints(const std::string& user_id, const std::string& date) override;
   std::vector<Record> get_complaints(const std::string& user_id, const std::string& date);
   std::vector<Record> get_daily_mood_history(const std::string& user_id, int days = 30);
+
+  bool last_call_unreached() override;
+  void end_thread() override;
 
   // Merges the given keys into the settings, closes the idle connections and re-arms
   // initialize.
@@ -91,5 +95,9 @@ std::shared_ptr<MySQLClient> init_mysql(const MySQLSettings& settings);
 // Releases what the client library keeps for the calling thread; call it before a thread
 // other than the main thread that used a MySQLClient ends.
 void mysql_thread_done();
+
+// Whether the deployment names a mirror at all: some remote setting "mysql.<key>" is set,
+// and the client library is built in. Without one no change is kept for a mirror.
+bool mysql_configured();
 
 }  // namespace vexling

@@ -16,6 +16,10 @@
 
 namespace vexling {
 
+// Every write transaction here begins IMMEDIATE, taking the write lock at once: the mirror's
+// sender writes the same file from its own connection, and a deferred transaction that read
+// first would fail with "database is locked" at its first write instead of waiting.
+
 namespace {
 
 // The user table as first created; the streak columns always come from the migration list.
@@ -222,14 +226,18 @@ SQLite::Database& UserDB::_conn() {
   return *_db;
 }
 
-void UserDB::close() { _db.reset(); }
+void UserDB::close() {
+  _db.reset();
+  if (_mysql) _mysql->stop(MirrorOutbox::QUIT_WAIT);
+}
 
 void UserDB::_create_schema() {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   db.exec(CREATE_USER);
   db.exec(CREATE_DAILY_MOOD);
   db.exec(CREATE_COMPLAINT_LOG);
+  MirrorOutbox::create_table(db);
   tx.commit();
 }
 
@@ -252,48 +260,56 @@ void UserDB::_migrate() {
   }
 }
 
-template <class Hook>
-void UserDB::_mirror(Hook&& hook) {
-  if (_mysql == nullptr) return;
-  try {
-    if (_mysql->is_available()) hook(*_mysql);
-  } catch (...) {
-    // The mirror is optional: its failures never reach the caller.
-  }
+void UserDB::_queue(SQLite::Database& db, const MirrorCall& call) {
+  if (_mysql) _mysql->add(db, call);
 }
 
-void UserDB::_sync_full_row() {
-  _mirror([this](Mirror& mirror) {
-    const Record user = get_user();
-    const std::string id = user.text("user_id");
-    if (id.empty()) return;
-    Record fields;
-    for (const auto& [name, value] : user) {
-      if (name != "user_id" && !std::holds_alternative<std::monostate>(value)) {
-        fields.set(name, value);
-      }
+void UserDB::_queue_full_row(SQLite::Database& db) {
+  if (!_mysql) return;
+  const Record user = get_user();
+  const std::string id = user.text("user_id");
+  if (id.empty()) return;
+  Record fields;
+  for (const auto& [name, value] : user) {
+    if (name != "user_id" && !std::holds_alternative<std::monostate>(value)) {
+      fields.set(name, value);
     }
-    mirror.upsert_user(id, fields);
-  });
+  }
+  _mysql->add(db, MirrorCall::upsert_user(id, fields));
+}
+
+void UserDB::_wake_mirror() {
+  if (_mysql) _mysql->wake();
 }
 
 template <class... Args>
 void UserDB::_write_local(const char* sql, const Args&... args) {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db, sql, args...);
   tx.commit();
 }
 
 template <class... Args>
 void UserDB::_write_user(const char* sql, const Args&... args) {
-  _write_local(sql, args...);
-  _sync_full_row();
+  SQLite::Database& db = _conn();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  run(db, sql, args...);
+  _queue_full_row(db);
+  tx.commit();
+  _wake_mirror();
 }
 
-void UserDB::set_mysql(Mirror* mirror) {
-  _mysql = mirror;
-  _sync_full_row();
+void UserDB::set_mysql(std::shared_ptr<Mirror> mirror) {
+  // The old sender may still be sending; it gets what is queued until it ends.
+  _mysql.reset();
+  if (!mirror) return;
+  _mysql = std::make_unique<MirrorOutbox>(_path, std::move(mirror));
+  SQLite::Database& db = _conn();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  _queue_full_row(db);
+  tx.commit();
+  _wake_mirror();
 }
 
 std::string UserDB::get_or_create_user() {
@@ -304,12 +320,11 @@ std::string UserDB::get_or_create_user() {
   }
   const std::string id = make_uuid4(*_rng);
   const std::string now = iso_timestamp(_clock->now());
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db, "INSERT INTO user (user_id, register_time, created_at) VALUES (?, ?, ?)", id, now, now);
+  _queue(db, MirrorCall::upsert_user(id, Record{{"register_time", now}, {"created_at", now}}));
   tx.commit();
-  _mirror([&](Mirror& mirror) {
-    mirror.upsert_user(id, Record{{"register_time", now}, {"created_at", now}});
-  });
+  _wake_mirror();
   return id;
 }
 
@@ -348,11 +363,12 @@ void UserDB::update_user_info(const std::string& user_id,
                               const std::optional<std::string>& nickname,
                               const std::optional<std::string>& phone) {
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   if (nickname) run(db, "UPDATE user SET nickname = ? WHERE user_id = ?", *nickname, user_id);
   if (phone) run(db, "UPDATE user SET phone = ? WHERE user_id = ?", *phone, user_id);
+  _queue_full_row(db);
   tx.commit();
-  _sync_full_row();
+  _wake_mirror();
 }
 
 void UserDB::update_screenshot_dir(const std::string& user_id, const std::string& path) {
@@ -391,7 +407,7 @@ void UserDB::update_complaint(const std::string& user_id, const std::string& tex
   const std::string timestamp = iso_timestamp(now);
   const std::string joined = join(keywords, ",");
   SQLite::Database& db = _conn();
-  SQLite::Transaction tx(db);
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   run(db,
       "INSERT INTO complaint_log (user_id, date, timestamp, text, grudge, "
       "level, keywords) VALUES (?, ?, ?, ?, ?, ?, ?)",
@@ -401,14 +417,15 @@ void UserDB::update_complaint(const std::string& user_id, const std::string& tex
       "total_complaints = total_complaints + 1, current_grudge = ? "
       "WHERE user_id = ?",
       timestamp, grudge, user_id);
+  if (_mysql) {
+    // Its own key lets the mirror take a complaint sent twice only once.
+    _queue(db, MirrorCall::insert_complaint(user_id, make_uuid4(*_rng), iso_date(now.date()),
+                                            timestamp, text, grudge, level, joined));
+    _queue(db, MirrorCall::upsert_user(
+                   user_id, Record{{"last_complaint_time", timestamp}, {"current_grudge", grudge}}));
+  }
   tx.commit();
-
-  _mirror([&](Mirror& mirror) {
-    const LocalDateTime at = _clock->now();
-    const std::string stamp = iso_timestamp(at);
-    mirror.insert_complaint(user_id, iso_date(at.date()), stamp, text, grudge, level, joined);
-    mirror.upsert_user(user_id, Record{{"last_complaint_time", stamp}, {"current_grudge", grudge}});
-  });
+  _wake_mirror();
 }
 
 void UserDB::update_screenshot(const std::string& user_id) {
@@ -502,15 +519,14 @@ void UserDB::daily_summarize(const std::string& user_id, const std::string& summ
       "yesterday_max_grudge = ?, consecutive_high_days = ? "
       "WHERE user_id = ?",
       summary, avg, max, high_run, user_id);
+  _queue(db, MirrorCall::upsert_daily_mood(user_id, date_text, summary, avg, max,
+                                           static_cast<int>(count)));
+  _queue(db, MirrorCall::delete_complaints(user_id, date_text));
+  _queue(db, MirrorCall::upsert_user(user_id, Record{{"daily_summary", summary},
+                                                     {"avg_daily_grudge", avg},
+                                                     {"yesterday_max_grudge", max}}));
   tx.commit();
-
-  _mirror([&](Mirror& mirror) {
-    mirror.upsert_daily_mood(user_id, date_text, summary, avg, max, static_cast<int>(count));
-    mirror.delete_complaints(user_id, date_text);
-    mirror.upsert_user(user_id, Record{{"daily_summary", summary},
-                                       {"avg_daily_grudge", avg},
-                                       {"yesterday_max_grudge", max}});
-  });
+  _wake_mirror();
 }
 
 double UserDB::get_inherited_grudge(const std::string& user_id) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/mirror.h"
+#include "core/mirror_outbox.h"
 #include "core/record.h"
 #include "util/clock.h"
 #include "util/random.h"
@@ -42,9 +43,10 @@ class UserDB {
 
   const Clock& clock() const { return *_clock; }
 
-  // Attaches the mirror (not owned; nullptr detaches) and syncs the user row when it is
-  // available.
-  void set_mysql(Mirror* mirror);
+  // Attaches the mirror (nullptr detaches) and queues the full user row for it. Every change
+  // is then queued for the mirror in its own transaction and sent by the outbox's thread;
+  // no operation waits for the mirror. Changes queued in an earlier run are sent first.
+  void set_mysql(std::shared_ptr<Mirror> mirror);
 
   std::string get_or_create_user();
   // The first user row, or an empty record when there is none.
@@ -95,7 +97,8 @@ class UserDB {
   int update_daily_active(const std::string& user_id);
   int get_consecutive_active_days(const std::string& user_id);
 
-  // Closes the connection; the next operation opens it again.
+  // Closes the connection and lets the mirror's thread send what is queued for at most
+  // MirrorOutbox::QUIT_WAIT; the rest stays queued. The next operation opens it again.
   void close();
 
  private:
@@ -104,22 +107,24 @@ class UserDB {
   void _migrate();
   void _store_answers(const std::string& user_id, int has_nodule, int daily_freq, int stress_level);
   std::optional<Record> _user_row(const std::string& user_id);
-  // One update of the user row in its own transaction; _write_user adds the full-row sync.
+  // One update of the user row in its own transaction, not mirrored.
   template <class... Args>
   void _write_local(const char* sql, const Args&... args);
+  // One update of the user row with the full-row sync in one transaction.
   template <class... Args>
   void _write_user(const char* sql, const Args&... args);
-  // Runs a mirror hook when a mirror is attached and available; swallows its errors.
-  template <class Hook>
-  void _mirror(Hook&& hook);
-  void _sync_full_row();
+  // Queues a mirror call in the open transaction on db when a mirror is attached.
+  void _queue(SQLite::Database& db, const MirrorCall& call);
+  void _queue_full_row(SQLite::Database& db);
+  // After the commit: the mirror's thread has something to send.
+  void _wake_mirror();
 
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   bool _read_only = false;
   std::optional<SQLite::Database> _db;
-  Mirror* _mysql = nullptr;
+  std::unique_ptr<MirrorOutbox> _mysql;
 };
 
 }  // namespace vexling

@@ -65,10 +65,6 @@ QStringList ChatCase::chat_dialogs() const {
   return dialogs;
 }
 
-bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {
-  return wait_until([&] { return chat_dialogs().size() == count; }, timeout_ms);
-}
-
 QStringList ChatCase::other_windows() const {
   const auto found =
       session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
@@ -77,6 +73,10 @@ QStringList ChatCase::other_windows() const {
     if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
   }
   return others;
+}
+
+bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {
+  return wait_until([&] { return chat_dialogs().size() == count; }, timeout_ms);
 }
 
 void ChatCase::complain_from_other_app(const std::string& text) {

@@ -6,13 +6,17 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "build_config.h"
 #include "chat_case.h"
+#include "support/process_state.h"
 #include "util/clock.h"
 #include "util/paths.h"
 
@@ -42,6 +46,13 @@ class MariaDBServer {
   ~MariaDBServer() { stop(); }
 
   void stop() { script("stop"); }
+  // SIGSTOP: the port still accepts, nothing answers; returns once the stop took effect.
+  void pause() const {
+    ::kill(pid(), SIGSTOP);
+    wait_until([&] { return paused(); }, 5000);
+  }
+  bool paused() const { return vexling::testing::process_stopped(pid()); }
+  void resume() const { ::kill(pid(), SIGCONT); }
   // The program's settings for the mirror: VEXLING_MYSQL_*.
   std::map<QString, QString> mirror_env() const {
     std::map<QString, QString> env;
@@ -73,6 +84,8 @@ class MariaDBServer {
                      command, QString::fromStdString(path_to_utf8(_state))},
                     QProcessEnvironment::systemEnvironment(), 60000);
   }
+
+  int pid() const { return std::stoi(_values.at("pid")); }
 
   fs::path _state;
   std::map<std::string, std::string> _values;
@@ -154,6 +167,14 @@ class RemoteRoad : public ChatCase {
     SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
     return db.execAndGet("SELECT total_resets FROM user").getInt64();
   }
+  // Calls for the mirror waiting in the local file, of one kind or of all.
+  std::int64_t queued(const std::string& kind = "%") const {
+    SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
+    SQLite::Statement count(db, "SELECT COUNT(*) FROM mirror_outbox WHERE kind LIKE ?");
+    count.bind(1, kind);
+    count.executeStep();
+    return count.getColumn(0).getInt64();
+  }
   std::string local_user_id() const {
     SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
     return db.execAndGet("SELECT user_id FROM user").getString();
@@ -209,6 +230,60 @@ TEST_P(RemoteRoad, WithItsMirrorServerDownThePetStoresLocallyAndQuitsCleanly) {
   ASSERT_NO_FATAL_FAILURE(complain("又开会，累", 1));
   EXPECT_EQ(stored_complaints().front().text, "又开会，累");
   ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+TEST_P(RemoteRoad, WithItsMirrorServerStoppedThePetAnswersAtOnceAndALaterStartSendsTheComplaintOnce) {
+  if (!VEXLING_WITH_MYSQL) GTEST_SKIP() << "built without the MySQL client";
+  MariaDBServer server(runtime());
+  start(server.mirror_env());
+  // The mirror is attached and answers: it holds the user row.
+  ASSERT_TRUE(wait_until(
+      [&] { return server.rows("SELECT COUNT(*) FROM user") == std::vector<std::string>{"1"}; },
+      15000));
+  // Counts every complaint that really lands in the mirror's table.
+  server.rows(
+      "CREATE TABLE arrivals (text MEDIUMTEXT); CREATE TRIGGER count_arrival AFTER INSERT ON "
+      "complaint_log FOR EACH ROW INSERT INTO arrivals VALUES (NEW.text)");
+
+  server.pause();
+  const std::string text = "服务器睡着了，我还在加班";
+  ASSERT_TRUE(focus_other_app());
+  key("F1");
+  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  ASSERT_TRUE(focus(chat_dialogs().front()));
+  paste(text);
+  const QStringList before = other_windows();
+  key("ctrl+Return");
+  // The answer comes while the server still sleeps; it used to wait out the mirror's
+  // time-outs first (11 s for a first complaint).
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const QStringList now = other_windows();
+        return now.size() == 1 && !before.contains(now.front());
+      },
+      4000))
+      << "no bubble while the mirror's server is stopped";
+  EXPECT_TRUE(server.paused());
+  ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == 1; }, 10000));
+
+  QElapsedTimer quitting;
+  quitting.start();
+  ASSERT_TRUE(session->close_window(window));
+  ASSERT_TRUE(app->wait_for_exit(5000)) << "quitting waited for the stopped server";
+  std::printf("quit took %lld ms with the mirror's server stopped\n",
+              static_cast<long long>(quitting.elapsed()));
+  EXPECT_EQ(app->exit_code(), 0) << app->errors();
+  EXPECT_TRUE(server.paused());
+  EXPECT_EQ(queued("insert_complaint"), 1);  // kept for a later start
+
+  server.resume();
+  start(server.mirror_env());
+  EXPECT_TRUE(wait_until([&] { return queued() == 0; }, 30000)) << queued() << " still queued";
+  EXPECT_EQ(server.rows("SELECT text FROM arrivals"), std::vector<std::string>{text});
+  // The day's summary made at the first quit came after the complaint, as it was made.
+  EXPECT_EQ(server.rows("SELECT complaint_count FROM daily_mood"), std::vector<std::string>{"1"});
+  ASSERT_NO_FATAL_FAILURE(quit());
+  EXPECT_EQ(server.rows("SELECT text FROM arrivals"), std::vector<std::string>{text});
 }
 
 TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser) {

@@ -52,6 +52,7 @@ TEST_F(MySQLClientTest, SchemaIsCreatedOnceUntilUpdateConfig) {
                  "DATABASE() GROUP BY 1, 2, 3 ORDER BY 1, 2"),
             (std::vector<std::string>{
                 "complaint_log\tidx_user_date\t1\tuser_id,date", "complaint_log\tPRIMARY\t0\tid",
+                "complaint_log\tuk_complaint_key\t0\tcomplaint_key",
                 "daily_mood\tidx_user_id\t1\tuser_id", "daily_mood\tPRIMARY\t0\tid",
                 "daily_mood\tuk_user_date\t0\tuser_id,date", "user\tPRIMARY\t0\tuser_id"}));
 
@@ -68,6 +69,31 @@ TEST_F(MySQLClientTest, SchemaIsCreatedOnceUntilUpdateConfig) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                 "DATABASE()"),
             "3");
+}
+
+TEST_F(MySQLClientTest, AnOlderComplaintTableGainsTheKeyAndAComplaintSentTwiceIsStoredOnce) {
+  rows("CREATE TABLE complaint_log (id INT AUTO_INCREMENT PRIMARY KEY, user_id VARCHAR(36) NOT "
+       "NULL, date DATE NOT NULL, timestamp DATETIME NOT NULL, text MEDIUMTEXT, grudge FLOAT "
+       "DEFAULT 0.0, level INT DEFAULT 0, keywords MEDIUMTEXT, INDEX idx_user_date (user_id, "
+       "date)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+  rows("INSERT INTO complaint_log (user_id, date, timestamp, text) VALUES ('old', '2024-04-30', "
+       "'2024-04-30 10:00:00', '旧的'), ('old', '2024-04-30', '2024-04-30 11:00:00', '旧的')");
+  MySQLClient client(settings);
+  ASSERT_TRUE(client.is_available());
+  const auto send = [&](const std::string& key, const std::string& text) {
+    return client.insert_complaint(USER_ID, key, "2024-05-01", "2024-05-01T09:00:00", text, 10.0,
+                                   10, "");
+  };
+  EXPECT_TRUE(send("k-1", "第一条"));
+  EXPECT_TRUE(send("k-1", "第一条"));  // the answer was lost and the call comes again
+  EXPECT_TRUE(send("k-2", "第一条"));  // the same text under another key is another complaint
+  EXPECT_EQ(rows("SELECT complaint_key, text FROM complaint_log ORDER BY id"),
+            (std::vector<std::string>{"NULL\t旧的", "NULL\t旧的", "k-1\t第一条", "k-2\t第一条"}));
+
+  // A second client on the migrated table changes nothing more.
+  client.update_config({});
+  EXPECT_TRUE(client.is_available());
+  EXPECT_EQ(one("SELECT COUNT(*) FROM complaint_log"), "4");
 }
 
 TEST_F(MySQLClientTest, UpdateConfigReconnectsWithTheMergedSettings) {
@@ -159,12 +185,13 @@ TEST_F(MySQLClientTest, ComplaintsRoundTripEmojiAndAMebibyteOfText) {
   const std::string emoji = "老板又改需求😤🔥";
   std::string large;
   while (large.size() < (1u << 20)) large += "加班到深夜😩\n";
-  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-01", "2024-05-01T18:00:00.5", large, 55.5,
-                                      60, "加班,深夜"));
-  ASSERT_TRUE(client.insert_complaint(USER_ID, "2024-05-01", "2024-05-01T09:00:00.250000", emoji,
-                                      12.0, 10, "需求"));
+  ASSERT_TRUE(client.insert_complaint(USER_ID, "key-1", "2024-05-01", "2024-05-01T18:00:00.5",
+                                      large, 55.5, 60, "加班,深夜"));
+  ASSERT_TRUE(client.insert_complaint(USER_ID, "key-2", "2024-05-01", "2024-05-01T09:00:00.250000",
+                                      emoji, 12.0, 10, "需求"));
   ASSERT_TRUE(
-      client.insert_complaint(USER_ID, "2024-05-02", "2024-05-02T09:00:00", "次日", 1.0, 0, ""));
+      client.insert_complaint(USER_ID, "key-3", "2024-05-02", "2024-05-02T09:00:00", "次日", 1.0, 0,
+                              ""));
 
   const auto day = client.get_complaints(USER_ID, "2024-05-01");
   ASSERT_EQ(day.size(), 2u);
@@ -246,8 +273,10 @@ TEST_F(MySQLClientTest, ManyThreadsShareAPoolOfAtMostFiveIdleConnections) {
       // Every thread holds a connection at the same time for a moment.
       if (!client.execute_query("SELECT SLEEP(0.5)").empty()) ++succeeded;
       for (int i = 0; i < WRITES; ++i) {
-        succeeded += client.insert_complaint("thread-" + std::to_string(t), "2024-05-01",
-                                             "2024-05-01T12:00:00", "并发", 1.0, 0, "");
+        const std::string thread = "thread-" + std::to_string(t);
+        succeeded += client.insert_complaint(thread, thread + "-" + std::to_string(i),
+                                             "2024-05-01", "2024-05-01T12:00:00", "并发", 1.0, 0,
+                                             "");
       }
       mysql_thread_done();
     });

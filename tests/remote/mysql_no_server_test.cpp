@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "build_config.h"
 #include "core/mysql_client.h"
 #include "remote/neutral_calls.h"
 #include "remote/server_fixture.h"
+#include "support/temp_dir.h"
 
 namespace vexling {
 namespace {
@@ -35,6 +39,19 @@ TEST(MySQLNoServer, EveryCallIsNeutralWhateverTheSettingsLack) {
     testing::expect_all_calls_neutral(client);
     EXPECT_FALSE(client.initialize());
   }
+}
+
+// Without any mysql setting no mirror is attached, so nothing is ever kept for one.
+TEST(MySQLNoServer, AMirrorIsConfiguredOnlyWhenAMysqlSettingIsGiven) {
+  testing::TempDataDir data;
+  EXPECT_FALSE(mysql_configured());
+  std::ofstream(data.path() / "remote.conf") << "cloud.app_id = x\n";
+  EXPECT_FALSE(mysql_configured());
+  std::ofstream(data.path() / "remote.conf") << "mysql.host = 127.0.0.1\n";
+  EXPECT_EQ(mysql_configured(), VEXLING_WITH_MYSQL);
+  std::filesystem::remove(data.path() / "remote.conf");
+  const testing::ScopedEnv port("VEXLING_MYSQL_PORT", "3307");
+  EXPECT_EQ(mysql_configured(), VEXLING_WITH_MYSQL);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ void expect_all_calls_neutral(MySQLClient& client) {
       {"get_user", [&] { return client.get_user(id).empty(); }},
       {"insert_complaint",
        [&] {
-         return !client.insert_complaint(id, "2024-05-01", "2024-05-01T09:00:00", "烦", 10.0, 10,
-                                         "烦");
+         return !client.insert_complaint(id, "k", "2024-05-01", "2024-05-01T09:00:00", "烦", 10.0,
+                                         10, "烦");
        }},
       {"upsert_daily_mood",
        [&] { return !client.upsert_daily_mood(id, "2024-05-01", "平静", 1.0, 2.0, 1); }},

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/process_state.h"
+
 namespace vexling::testing {
 
 namespace {
@@ -147,23 +149,13 @@ void PrivateServer::kill() {
   }
 }
 
+bool PrivateServer::paused() const { return process_stopped(_info.pid); }
+
 void PrivateServer::pause() {
   ::kill(_info.pid, SIGSTOP);
   // The stop takes effect asynchronously: wait until every thread of the server is stopped,
   // or a request sent right after could still be answered.
-  const std::filesystem::path tasks = "/proc/" + std::to_string(_info.pid) + "/task";
-  for (int i = 0; i < 500; ++i) {
-    bool all_stopped = true;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-      std::ifstream stat(task.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const auto close = line.rfind(')');
-      all_stopped = all_stopped && close != std::string::npos && close + 2 < line.size() &&
-                    line[close + 2] == 'T';
-    }
-    if (all_stopped && !ec) return;
+  for (int i = 0; i < 500 && !paused(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

@@ -49,6 +49,8 @@ class PrivateServer {
   void kill();     // SIGKILL; returns once the port refuses connections
   void pause();    // SIGSTOP: the port still accepts, nothing answers
   void resume();   // SIGCONT
+  // Every thread of the server is stopped.
+  bool paused() const;
   void restart();  // after kill: the same data folder and port
 
  private:

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -29,44 +32,89 @@ std::string read_bytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A mirror that records every call as one line and can refuse, fail or throw.
+// A mirror that records every call as one line and can refuse, fail or throw. The outbox's
+// thread calls it, the test reads it: everything under one lock.
 class RecordingMirror : public Mirror {
  public:
-  bool available = true;
-  bool result = true;
-  std::string throw_on;  // name of the call that throws
-  std::vector<std::string> calls;
-  std::vector<Record> user_fields;
-
-  bool is_available() override { return available; }
+  struct Seen {
+    std::vector<std::string> calls;
+    std::vector<Record> user_fields;
+  };
+  bool is_available() override { return locked().available; }
   bool upsert_user(const std::string& id, const Record& fields) override {
-    calls.push_back("upsert_user " + id);
-    user_fields.push_back(fields);
-    return act("upsert_user");
+    const std::lock_guard lock(_lock);
+    _seen.user_fields.push_back(fields);
+    return act("upsert_user " + id);
   }
-  bool insert_complaint(const std::string& id, const std::string& date,
+  bool insert_complaint(const std::string& id, const std::string& key, const std::string& date,
                         const std::string& timestamp, const std::string& text, double grudge,
                         int level, const std::string& keywords) override {
-    calls.push_back("insert_complaint " + id + "|" + date + "|" + timestamp + "|" + text + "|" +
-                    std::to_string(grudge) + "|" + std::to_string(level) + "|" + keywords);
-    return act("insert_complaint");
+    const std::lock_guard lock(_lock);
+    _keys.push_back(key);
+    return act("insert_complaint " + id + "|" + date + "|" + timestamp + "|" + text + "|" +
+               std::to_string(grudge) + "|" + std::to_string(level) + "|" + keywords);
   }
   bool upsert_daily_mood(const std::string& id, const std::string& date, const std::string& summary,
                          double avg, double max, int count) override {
-    calls.push_back("upsert_daily_mood " + id + "|" + date + "|" + summary + "|" +
-                    std::to_string(avg) + "|" + std::to_string(max) + "|" + std::to_string(count));
-    return act("upsert_daily_mood");
+    const std::lock_guard lock(_lock);
+    return act("upsert_daily_mood " + id + "|" + date + "|" + summary + "|" +
+               std::to_string(avg) + "|" + std::to_string(max) + "|" + std::to_string(count));
   }
   bool delete_complaints(const std::string& id, const std::string& date) override {
-    calls.push_back("delete_complaints " + id + "|" + date);
-    return act("delete_complaints");
+    const std::lock_guard lock(_lock);
+    return act("delete_complaints " + id + "|" + date);
+  }
+  bool last_call_unreached() override { return locked().unreached; }
+
+  struct Behaviour {
+    bool available = true;
+    bool result = true;
+    bool unreached = false;  // a false result means the server did not answer
+    std::string throw_on;    // the call that throws, by name
+  };
+  // Changes the behaviour from the normal one (available, every call succeeds).
+  void behave(const std::function<void(Behaviour&)>& change = [](Behaviour&) {}) {
+    const std::lock_guard lock(_lock);
+    _behaviour = {};
+    change(_behaviour);
+  }
+  // What was seen once `count` calls came (or after 10 s, for the test to fail on).
+  Seen wait_for(std::size_t count) {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        const std::lock_guard lock(_lock);
+        if (_seen.calls.size() >= count) return _seen;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::lock_guard lock(_lock);
+    return _seen;
+  }
+  std::vector<std::string> keys() {
+    const std::lock_guard lock(_lock);
+    return _keys;
+  }
+  void forget() {
+    const std::lock_guard lock(_lock);
+    _seen = {};
   }
 
  private:
-  bool act(const std::string& name) {
-    if (name == throw_on) throw std::runtime_error("mirror down");
-    return result;
+  Behaviour locked() {
+    const std::lock_guard lock(_lock);
+    return _behaviour;
   }
+  // With _lock held.
+  bool act(const std::string& call) {
+    _seen.calls.push_back(call);
+    if (call.rfind(_behaviour.throw_on + " ", 0) == 0) throw std::runtime_error("mirror down");
+    return _behaviour.result;
+  }
+
+  std::mutex _lock;
+  Behaviour _behaviour;
+  Seen _seen;
+  std::vector<std::string> _keys;
 };
 
 class UserDBTest : public ::testing::Test {
@@ -581,25 +629,27 @@ class UserDBMirrorTest : public UserDBTest {
     db = open();
     id = db->get_or_create_user();
   }
+  std::int64_t queued() { return raw().execAndGet("SELECT COUNT(*) FROM mirror_outbox").getInt64(); }
   std::unique_ptr<UserDB> db;
   std::string id;
-  RecordingMirror mirror;
+  std::shared_ptr<RecordingMirror> mirror = std::make_shared<RecordingMirror>();
 };
 
 TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
   raw().exec("UPDATE user SET phone = NULL");
-  db->set_mysql(&mirror);
-  ASSERT_THAT(mirror.calls, ElementsAre("upsert_user " + id));
-  const Record& sent = mirror.user_fields.front();
+  db->set_mysql(mirror);
+  const auto synced = mirror->wait_for(1);
+  ASSERT_THAT(synced.calls, ElementsAre("upsert_user " + id));
+  const Record& sent = synced.user_fields.front();
   EXPECT_EQ(sent.size(), 23u);  // the position is NULL until stored
   EXPECT_FALSE(sent.contains("user_id"));
   EXPECT_FALSE(sent.contains("phone"));
   EXPECT_EQ(sent.text("hotkey"), "f1");
   EXPECT_EQ(sent.text("nickname"), "");  // empty texts and zeros are sent
   EXPECT_EQ(sent.integer("total_complaints", -5), 0);
+  EXPECT_EQ(sent.real("grudge_speed_multiplier"), 1.0);
 
-  // Every settings and counter operation syncs the whole row after its commit.
-  mirror.calls.clear();
+  // Every settings and counter operation syncs the whole row as it was committed.
   db->update_onboarding(id, 1, 1, 4);
   db->update_health_profile(id, 1, 1, 4);
   db->update_user_info(id);
@@ -613,78 +663,143 @@ TEST_F(UserDBMirrorTest, FullRowSyncSendsEveryNonNullColumnButTheId) {
   // The mirror has no columns for where the pet was left or how it shows.
   db->update_position(id, 10, 20);
   db->update_display_options(id, false, false);
-  EXPECT_EQ(mirror.calls.size(), 8u);
-  EXPECT_EQ(mirror.user_fields.back().text("hotkey"), "f2");
-  EXPECT_EQ(mirror.user_fields.back().text("last_active_date"), "2024-05-02");
+  const auto seen = mirror->wait_for(9);
+  EXPECT_EQ(seen.calls.size(), 9u);
+  EXPECT_EQ(seen.user_fields[4].text("screenshot_dir"), "/x");
+  EXPECT_EQ(seen.user_fields[4].text("hotkey"), "f1");
+  EXPECT_EQ(seen.user_fields.back().text("hotkey"), "f2");
+  EXPECT_EQ(seen.user_fields.back().text("last_active_date"), "2024-05-02");
+  db->close();
+  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(mirror->wait_for(0).calls.size(), 9u);  // everything queued was sent, nothing more
 }
 
 TEST_F(UserDBMirrorTest, ComplaintAndDailyMoodHooksSendTheirFigures) {
-  db->set_mysql(&mirror);
-  mirror.calls.clear();
-  mirror.user_fields.clear();
-  mirror.result = false;  // a refused call does not stop the next one
+  db->set_mysql(mirror);
+  mirror->wait_for(1);
+  mirror->forget();
+  mirror->behave([](auto& b) { b.result = false; });  // a refused call is dropped; the next one goes on
   db->update_complaint(id, "烦死了", 42.5, 40, {"烦", "加班"});
-  EXPECT_THAT(mirror.calls,
+  auto seen = mirror->wait_for(2);
+  EXPECT_THAT(seen.calls,
               ElementsAre("insert_complaint " + id +
                               "|2024-05-01|2024-05-01T09:30:00.123456|烦死了|42.500000|40|烦,加班",
                           "upsert_user " + id));
   EXPECT_EQ(
-      mirror.user_fields.back(),
+      seen.user_fields.back(),
       (Record{{"last_complaint_time", "2024-05-01T09:30:00.123456"}, {"current_grudge", 42.5}}));
 
-  mirror.calls.clear();
+  mirror->forget();
   db->daily_summarize(id, "有些不爽的一天");
+  seen = mirror->wait_for(3);
   EXPECT_THAT(
-      mirror.calls,
+      seen.calls,
       ElementsAre("upsert_daily_mood " + id + "|2024-05-01|有些不爽的一天|42.500000|42.500000|1",
                   "delete_complaints " + id + "|2024-05-01", "upsert_user " + id));
-  EXPECT_EQ(mirror.user_fields.back(), (Record{{"daily_summary", "有些不爽的一天"},
-                                               {"avg_daily_grudge", 42.5},
-                                               {"yesterday_max_grudge", 42.5}}));
-  mirror.calls.clear();
-  db->daily_summarize(id, "again");  // nothing left to summarise: no hook
-  EXPECT_TRUE(mirror.calls.empty());
+  EXPECT_EQ(seen.user_fields.back(), (Record{{"daily_summary", "有些不爽的一天"},
+                                             {"avg_daily_grudge", 42.5},
+                                             {"yesterday_max_grudge", 42.5}}));
+  db->daily_summarize(id, "again");  // nothing left to summarise: nothing queued
+  db->close();
+  EXPECT_EQ(mirror->wait_for(0).calls.size(), 3u);
+  EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(UserDBMirrorTest, EachComplaintCarriesAKeyOfItsOwn) {
+  db->set_mysql(mirror);
+  db->update_complaint(id, "一", 10, 10, {});
+  db->update_complaint(id, "一", 10, 10, {});  // the same text twice is two complaints
+  mirror->wait_for(5);
+  const auto keys = mirror->keys();
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_NE(keys[0], keys[1]);
+  EXPECT_TRUE(std::regex_match(keys[0], std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
+                                                   "[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
 }
 
 TEST_F(UserDBMirrorTest, CreationUpsertSendsTheTwoTimestamps) {
   db.reset();
   std::filesystem::remove(data.path() / "vexling.db");
   db = open();
-  db->set_mysql(&mirror);  // empty table: nothing to sync yet
-  EXPECT_TRUE(mirror.calls.empty());
+  db->set_mysql(mirror);  // empty table: nothing to sync yet
   const std::string fresh = db->get_or_create_user();
-  EXPECT_THAT(mirror.calls, ElementsAre("upsert_user " + fresh));
-  EXPECT_EQ(mirror.user_fields.back(), (Record{{"register_time", "2024-05-01T09:30:00.123456"},
-                                               {"created_at", "2024-05-01T09:30:00.123456"}}));
+  const auto seen = mirror->wait_for(1);
+  EXPECT_THAT(seen.calls, ElementsAre("upsert_user " + fresh));
+  EXPECT_EQ(seen.user_fields.back(), (Record{{"register_time", "2024-05-01T09:30:00.123456"},
+                                             {"created_at", "2024-05-01T09:30:00.123456"}}));
 }
 
-TEST_F(UserDBMirrorTest, UnavailableOrThrowingMirrorNeverReachesTheCaller) {
-  mirror.available = false;
-  db->set_mysql(&mirror);
+TEST_F(UserDBMirrorTest, WhatAnUnavailableMirrorMissedIsSentInOrderByTheNextStart) {
+  mirror->behave([](auto& b) { b.available = false; });
+  db->set_mysql(mirror);
   db->update_complaint(id, "a", 80, 80, {});
   db->daily_summarize(id, "s");
-  EXPECT_TRUE(mirror.calls.empty());
+  db->close();
+  EXPECT_TRUE(mirror->wait_for(0).calls.empty());
+  EXPECT_EQ(queued(), 6);  // the row, the complaint's two calls, the summary's three
+  EXPECT_EQ(db->get_user().integer("total_complaints"), 1);  // the local writes stand
 
-  mirror.available = true;
-  mirror.throw_on = "insert_complaint";
+  db.reset();
+  mirror->behave();
+  db = open();
+  db->set_mysql(mirror);
+  const auto seen = mirror->wait_for(7);
+  EXPECT_THAT(seen.calls,
+              ElementsAre("upsert_user " + id, ::testing::StartsWith("insert_complaint " + id),
+                          "upsert_user " + id, ::testing::StartsWith("upsert_daily_mood " + id),
+                          "delete_complaints " + id + "|2024-05-01", "upsert_user " + id,
+                          "upsert_user " + id));
+  // The last is this start's full row, after all that was left.
+  EXPECT_EQ(seen.user_fields.back().text("daily_summary"), "s");
+  db->close();
+  EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(UserDBMirrorTest, UnansweredCallsStayQueuedAndThrowingOnesAreDropped) {
+  db->set_mysql(mirror);
+  mirror->wait_for(1);
+  mirror->forget();
+  mirror->behave([](auto& b) {
+    b.result = false;
+    b.unreached = true;
+  });
+  db->update_hotkey(id, "f3");
+  EXPECT_EQ(mirror->wait_for(1).calls.size(), 1u);
+  EXPECT_EQ(queued(), 1);  // not answered: still there, and tried again after a pause
+  mirror->behave();
+  EXPECT_EQ(mirror->wait_for(2).calls, (std::vector<std::string>(2, "upsert_user " + id)));
+
+  mirror->forget();
+  mirror->behave([](auto& b) { b.throw_on = "insert_complaint"; });
   EXPECT_NO_THROW(db->update_complaint(id, "b", 75, 80, {}));
-  EXPECT_THAT(mirror.calls, ElementsAre(::testing::StartsWith("insert_complaint")));
+  EXPECT_THAT(mirror->wait_for(2).calls, ElementsAre(::testing::StartsWith("insert_complaint"),
+                                                     "upsert_user " + id));
   EXPECT_EQ(db->get_today_complaints(id).size(), 1u);  // the local write stays
-  EXPECT_EQ(db->get_user().integer("total_complaints"), 2);
-
-  mirror.throw_on = "upsert_daily_mood";
-  EXPECT_NO_THROW(db->daily_summarize(id, "s2"));
-  EXPECT_TRUE(db->get_today_complaints(id).empty());
-  EXPECT_EQ(db->get_daily_mood(id, {2024, 5, 1}).text("summary"), "s2");
-
-  mirror.throw_on = "upsert_user";
-  EXPECT_NO_THROW(db->update_hotkey(id, "f3"));
-  EXPECT_EQ(db->get_user().text("hotkey"), "f3");
+  db->close();
+  EXPECT_EQ(queued(), 0);
 
   db->set_mysql(nullptr);
-  mirror.calls.clear();
   db->update_hotkey(id, "f4");
-  EXPECT_TRUE(mirror.calls.empty());
+  EXPECT_EQ(queued(), 0);  // no mirror: nothing kept for one
+}
+
+TEST_F(UserDBMirrorTest, BeyondTheBoundTheOldestCallsGoWithOneLine) {
+  MirrorOutbox outbox(data.path() / "vexling.db", mirror);
+  SQLite::Database file = raw();
+  ::testing::internal::CaptureStderr();
+  {
+    SQLite::Transaction tx(file);
+    for (std::size_t i = 0; i < MirrorOutbox::MAX_ITEMS + 3; ++i) {
+      outbox.add(file, MirrorCall::delete_complaints(id, std::to_string(i)));
+    }
+    tx.commit();
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr("10000"));
+  EXPECT_EQ(queued(), static_cast<std::int64_t>(MirrorOutbox::MAX_ITEMS));
+  outbox.wake();
+  EXPECT_EQ(mirror->wait_for(1).calls.front(), "delete_complaints " + id + "|3");
 }
 
 }  // namespace
