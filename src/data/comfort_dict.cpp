@@ -168,6 +168,7 @@ std::string get_first_complaint_greeting(Random& rng) {
 
 namespace {
 
+// For the family tables, whose words are never empty (checked where they are defined).
 bool contains_any(std::string_view text, std::span<const std::string_view> words) {
   // A word found in UTF-8 text starts where a character starts: only those places are tried.
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -175,13 +176,13 @@ bool contains_any(std::string_view text, std::span<const std::string_view> words
     const std::string_view rest = text.substr(at);
     for (const std::string_view word : words) {
       // The last byte first: in UTF-8 text it differs far more often than the lead byte.
-      if (!word.empty() && word.size() <= rest.size() && rest[word.size() - 1] == word.back() &&
+      if (word.size() <= rest.size() && rest[word.size() - 1] == word.back() &&
           rest.starts_with(word)) {
         return true;
       }
     }
   }
-  return std::ranges::any_of(words, [](std::string_view word) { return word.empty(); });
+  return false;
 }
 
 // The pool as up to two tables, without copying their lines.
