@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QThread>
 
 #include "chat_case.h"
 
@@ -104,9 +103,20 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
                             QString::number(PET_Y + 10), "sleep", "0.05", "mousemove",
                             QString::number(PET_X + 20), QString::number(PET_Y + 20), "sleep",
                             "0.05", "mouseup", "1"});
-  QThread::msleep(300);  // the window manager confirms the last move
-  const auto pet = session->geometry(window);
-  ASSERT_TRUE(pet);
+  // Moved, and at rest: the same place on two readings in a row.
+  std::optional<Geometry> pet;
+  QPoint last(WINDOW_X, WINDOW_Y);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        pet = session->geometry(window);
+        if (!pet) return false;
+        const QPoint now(pet->x, pet->y);
+        const bool settled = now == last && now != QPoint(WINDOW_X, WINDOW_Y);
+        last = now;
+        return settled;
+      },
+      5000))
+      << "the drag did not move the pet";
   const QPoint glyph(pet->x + CHAT_GLYPH.x() - WINDOW_X, pet->y + CHAT_GLYPH.y() - WINDOW_Y);
 
   ASSERT_NO_FATAL_FAILURE(submit("加班"));  // the day's first complaint: a greeting and an answer about overtime
@@ -117,10 +127,16 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
   ASSERT_TRUE(QRect(box->x, box->y, box->width - 30, box->height - 20).contains(glyph))
       << "the glyph is not under the bubble's box";
 
-  // Onto the pet (its hover elements show), then up to the glyph, and click.
-  session->tool("xdotool", {"mousemove", QString::number(pet->x + 70), QString::number(pet->y + 90),
-                            "sleep", "0.4", "mousemove", QString::number(glyph.x()),
-                            QString::number(glyph.y()), "sleep", "0.3", "click", "1"});
+  // Onto the pet until its hover elements show (the icons below the bubble are drawn), then
+  // up to the glyph, and click.
+  const QRect lower_icons(pet->x + 166, pet->y + 80, 40, 63);
+  const QPoint desktop(pet->x - 200, pet->y + 150);
+  session->tool("xdotool", {"mousemove", QString::number(pet->x + 70), QString::number(pet->y + 90)});
+  ASSERT_TRUE(wait_until(
+      [&] { return !drawn_bounds(session->screenshot(), lower_icons, desktop).isEmpty(); }, 5000))
+      << "the hover elements did not show";
+  session->tool("xdotool", {"mousemove", "--sync", QString::number(glyph.x()),
+                            QString::number(glyph.y()), "click", "1"});
   ASSERT_FALSE(bubble("吐槽|新的一天", 0).isEmpty()) << "the bubble was gone before the click";
   EXPECT_TRUE(wait_for_chat_dialogs(1, 5000)) << "the click did not reach the glyph";
 }
