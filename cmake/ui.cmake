@@ -10,7 +10,7 @@ set(CMAKE_AUTOMOC ON)
 # Platform sources: files without a system suffix, the _null fallbacks, and the suffix of
 # this system.
 file(GLOB platform_all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/*.cpp")
-list(FILTER platform_all EXCLUDE REGEX "/sys_(paths|files)_[a-z]+\\.cpp$")
+list(FILTER platform_all EXCLUDE REGEX "/(sys_(paths|files)|private_files)_[a-z]+\\.cpp$")
 set(VEXLING_PLATFORM_SOURCES)
 foreach(src IN LISTS platform_all)
   get_filename_component(name "${src}" NAME_WE)
@@ -31,7 +31,7 @@ include("${CMAKE_SOURCE_DIR}/cmake/secret.cmake")
 if(UNIX AND NOT APPLE)
   find_package(X11 REQUIRED)
   pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb xcb-shape)
-  target_link_libraries(vexling_platform PRIVATE X11::X11 X11::Xtst PkgConfig::XCB_SHAPE)
+  target_link_libraries(vexling_platform PRIVATE X11::X11 X11::Xtst X11::Xfixes PkgConfig::XCB_SHAPE)
 endif()
 
 file(GLOB VEXLING_UI_SOURCES CONFIGURE_DEPENDS

@@ -41,6 +41,8 @@ const std::filesystem::path& pet_image_dir();
 std::filesystem::path pet_image_path(int level);
 
 inline constexpr int PET_CANVAS_SIZE = 160;
+// The longest complaint taken, in bytes of UTF-8 after trimming.
+inline constexpr std::size_t MAX_COMPLAINT_BYTES = std::size_t{1} << 20;
 inline constexpr std::string_view TRANSPARENT_COLOR = "#F0F0F0";
 inline constexpr std::string_view DIALOG_BG = "#1E1E1E";
 inline constexpr std::string_view DIALOG_FG = "#E0E0E0";

@@ -142,12 +142,12 @@ void submit_to_bubble(benchmark::State& state, Store& store) {
     analyzer.set_grudge(0.0);  // every submit rises, so every one gets a bubble
     QElapsedTimer timer;
     timer.start();
-    const auto answer = run_complaint_flow(parts, TEXT);
-    if (!answer) {
+    const auto outcome = run_complaint_flow(parts, TEXT);
+    if (!outcome.answer) {
       state.SkipWithError("no answer");
       break;
     }
-    window.show_comfort_bubble(answer->text, answer->duration_ms);
+    window.show_comfort_bubble(outcome.answer->text, outcome.answer->duration_ms);
     window.comfort_window()->repaint();
     pet.root.repaint();
     const double taken = static_cast<double>(timer.nsecsElapsed()) / 1e6;

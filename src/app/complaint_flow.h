@@ -26,11 +26,20 @@ struct ComplaintParts {
   std::vector<std::string>& last_keywords;
 };
 
-// Scores, scales a rise by the user's multiplier, moves the pet, journals and stores the
-// complaint, and returns the pet's answer (none when it stays silent). A failing step throws
-// and leaves the earlier ones done.
-std::optional<BubbleAnswer> run_complaint_flow(const ComplaintParts& parts,
-                                               const std::string& text);
+// What became of a submitted complaint.
+struct ComplaintOutcome {
+  // False when another program holds the database's write lock: nothing changed anywhere and
+  // the same text may be tried again.
+  bool stored = false;
+  std::optional<BubbleAnswer> answer;  // none when the pet stays silent
+};
+
+// Scores the text and scales a rise by the user's multiplier, then commits the complaint to
+// the database without waiting (beyond a moment) for a lock held elsewhere. Only after that
+// commit do the analyzer, the pet, the keywords and the journal move, so a busy or failing
+// commit (which throws) changes nothing and a retry gives what one successful submit would
+// have given.
+ComplaintOutcome run_complaint_flow(const ComplaintParts& parts, const std::string& text);
 
 // Grudge back to 0, pet back to level 0, keywords forgotten, the reset journalled and stored.
 void run_cool_down(const ComplaintParts& parts);

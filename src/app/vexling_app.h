@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/busy_retry.h"
 #include "app/complaint_flow.h"
 #include "app/quiet_mode.h"
 #include "core/cloud_client.h"
@@ -65,6 +66,10 @@ class VexlingApp : public QObject {
   // pixels the pet window draws.
   void _schedule_window_shape();
   void _update_window_shape();
+  // A compositor started or stopped: per-pixel alpha and the input shape, or the mask.
+  void _on_compositor_change(bool running);
+  void _use_compositing(bool running);
+  bool _uses_mask() const;
   // Start-up work that nothing in the first paint needs: the mirror's connection, the cloud
   // sync's start, the hotkey's listener and the tray icon. Runs once.
   void _after_first_paint();
@@ -80,7 +85,9 @@ class VexlingApp : public QObject {
   // Complaint flow and cool-down.
   ComplaintParts _complaint_parts();
   void _on_chat();
-  void _on_text_submit(const std::string& text);
+  ChatDialog::Submit _on_text_submit(const std::string& text);
+  // The complaint flow and its answer; false when the database was busy (nothing changed).
+  bool _store_complaint(const std::string& text);
   void _on_reset();
   // The help-line dialog: from the menus and from a click on a crisis bubble.
   void _show_help_lines();
@@ -122,9 +129,12 @@ class VexlingApp : public QObject {
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
-  bool _translucent = false;
+  // Whether the main window was made with an alpha channel, and whether a compositor runs.
+  bool _per_pixel_alpha = false;
+  bool _compositing = false;
   std::optional<QRegion> _window_shape;  // none until first applied
   bool _shape_pending = false;
+  bool _root_exposed = false;  // the main window is mapped and shows
   bool _exit_after_first_paint = false;
   bool _after_first_paint_done = false;
 
@@ -138,6 +148,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<PetReach> _pet_reach;
   std::unique_ptr<QuietMode> _quiet_mode;  // shows the pet's bubbles
   std::unique_ptr<ChatDialog> _chat_dialog;
+  BusyRetry _complaint_retry;  // a complaint whose database was busy
 
   std::string _user_id;
   Date _last_date;  // the day the program is in
@@ -155,7 +166,8 @@ class VexlingApp : public QObject {
   std::unique_ptr<HistoryWindow> _history_window;
   // Onboarding, settings and the tray icon: each dialog lives while its window is open.
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;
-  std::unique_ptr<SettingsDialog> _settings_dialog;
+  // Every settings window is independent; closed ones are dropped at the next opening.
+  std::vector<std::unique_ptr<SettingsDialog>> _settings_dialogs;
   std::unique_ptr<TrayIcon> _systray;
   // Remote copies; the user database keeps the mirror.
   std::shared_ptr<CloudClient> _cloud_client;

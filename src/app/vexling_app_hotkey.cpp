@@ -35,9 +35,7 @@ void VexlingApp::_setup_hotkey(const std::string& hotkey_name) {
 
 void VexlingApp::_restart_hotkey(const std::string& new_hotkey) { _setup_hotkey(new_hotkey); }
 
-void VexlingApp::_on_hotkey_trigger() {
-  report_failure("opening the chat", [&] { _on_chat(); });
-}
+void VexlingApp::_on_hotkey_trigger() { _on_chat(); }
 
 void VexlingApp::_stop_hotkey_listener() {
   if (!_hotkey_listener) return;

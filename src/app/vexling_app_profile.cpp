@@ -3,11 +3,15 @@
 #include "app/profile_settings.h"
 #include "app/vexling_app.h"
 #include "ui/screenshot.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 
 void VexlingApp::_check_onboarding() {
-  if (!_user_db->is_onboarded(_user_id)) _show_onboarding();
+  // Called by a timer: a failure must not escape into the event loop.
+  report_failure("the questionnaire check", [&] {
+    if (!_user_db->is_onboarded(_user_id)) _show_onboarding();
+  });
 }
 
 void VexlingApp::_show_onboarding() {
@@ -21,20 +25,24 @@ void VexlingApp::_show_onboarding() {
 }
 
 void VexlingApp::_show_settings() {
-  // A fresh record each time: the window shows what is stored now.
-  _settings_dialog = std::make_unique<SettingsDialog>(
-      _root.get(), _user_db->get_user(), [this](const Record& settings) {
-        save_settings(
-            {.user_db = *_user_db,
-             .user_id = _user_id,
-             .current_hotkey = _current_hotkey,
-             .apply_save_dir = [this](const std::string& dir) { _screenshot->set_save_dir(dir); },
-             .restart_hotkey = [this](const std::string& hotkey) { _restart_hotkey(hotkey); },
-             .apply_display = [this](bool,
-                                     bool auto_hide) { _quiet_mode->set_enabled(auto_hide); }},
-            settings);
-      });
-  _settings_dialog->show();
+  // Called by the pet's menu and the tray: a failure must not escape into the event loop.
+  report_failure("opening the settings", [&] {
+    std::erase_if(_settings_dialogs, [](const auto& dialog) { return !dialog->is_visible(); });
+    // A fresh record each time: the window shows what is stored now.
+    auto& dialog = _settings_dialogs.emplace_back(std::make_unique<SettingsDialog>(
+        _root.get(), _user_db->get_user(), [this](const Record& settings) {
+          save_settings(
+              {.user_db = *_user_db,
+               .user_id = _user_id,
+               .current_hotkey = _current_hotkey,
+               .apply_save_dir = [this](const std::string& dir) { _screenshot->set_save_dir(dir); },
+               .restart_hotkey = [this](const std::string& hotkey) { _restart_hotkey(hotkey); },
+               .apply_display = [this](bool,
+                                       bool auto_hide) { _quiet_mode->set_enabled(auto_hide); }},
+              settings);
+        }));
+    dialog->show();
+  });
 }
 
 void VexlingApp::_setup_tray() {

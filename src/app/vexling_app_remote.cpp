@@ -39,18 +39,24 @@ void VexlingApp::_start_cloud_sync() {
   // the pet is on the screen. Pushes are queued whether or not the monitor runs.
   _sync_engine->enable();
 
-  // A session kept from an earlier sign-in lets the queue send on behalf of that user.
   const CloudSettings settings = configured_cloud_settings();
   AuthOptions options;
   options.protector = platform::make_secret_store();
   const auto auth = init_auth(settings.app_id, settings.app_key, settings.server, options);
-  const auto user = auth->get_current_user();
-  const auto token = auth->get_session_token();
-  if (user && token) _cloud_client->set_session(*user, *token);
 
-  // The probe may hang up to its time-out: off the GUI thread, so the pet stays responsive.
-  std::thread([engine = _sync_engine] {
-    if (check_network()) engine->force_sync_now();
+  // Off the GUI thread, so the pet stays responsive: the secret store answers over the
+  // session bus, the service's check of the kept token and the probe may each hang up to
+  // their time-outs.
+  std::thread([engine = _sync_engine, client = _cloud_client, auth] {
+    try {
+      // A session kept from an earlier sign-in lets the queue send on behalf of that user.
+      const auto user = auth->get_current_user();
+      const auto token = auth->get_session_token();
+      if (user && token) client->set_session(*user, *token);
+      if (check_network()) engine->force_sync_now();
+    } catch (...) {
+      // The cloud copy is optional; the pet runs on without it.
+    }
   }).detach();
 }
 

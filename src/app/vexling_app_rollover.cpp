@@ -11,11 +11,11 @@ constexpr int DATE_CHECK_MS = 60'000;
 }
 
 void VexlingApp::_check_date_change() {
-  const Date today = _clock->today();
-  if (today != _last_date) {
-    // A failure must not end the checks: the next one retries the days not yet closed.
-    report_failure("day rollover", [&] { _roll_over(today); });
-  }
+  // A failure must not end the checks: the next one retries the days not yet closed.
+  report_failure("day rollover", [&] {
+    const Date today = _clock->today();
+    if (today != _last_date) _roll_over(today);
+  });
   QTimer::singleShot(DATE_CHECK_MS, this, &VexlingApp::_check_date_change);
 }
 

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "util/report_failure.h"
 #include "app/vexling_app.h"
 #include "core/text_generator.h"
 #include "data/holiday_events.h"
@@ -15,6 +14,7 @@
 #include "ui/history_window.h"
 #include "ui/screenshot.h"
 #include "ui/screenshot_dialog.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 namespace {
@@ -92,10 +92,13 @@ void VexlingApp::_on_history() {
 }
 
 void VexlingApp::_check_holiday_greeting() {
-  const EventList events = get_today_events(*_clock);
-  if (events.empty()) return;
-  const std::string greeting = get_event_greeting(events, *_rng);
-  if (!greeting.empty()) _quiet_mode->show_bubble(greeting, 6000);
+  // Called by a timer: a failure must not escape into the event loop.
+  report_failure("the holiday greeting", [&] {
+    const EventList events = get_today_events(*_clock);
+    if (events.empty()) return;
+    const std::string greeting = get_event_greeting(events, *_rng);
+    if (!greeting.empty()) _quiet_mode->show_bubble(greeting, 6000);
+  });
 }
 
 }  // namespace vexling

@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/vexling_app.h"
+#include "core/data_folder.h"
 #include "core/text_generator.h"
 #include "platform/single_instance.h"
 #include "ui/grudge_detail_dialog.h"
@@ -13,6 +15,8 @@
 #include "ui/history_window.h"
 #include "ui/screenshot.h"
 #include "ui/screenshot_dialog.h"
+#include "util/paths.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 namespace {
@@ -28,6 +32,8 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
     std::fputs("Vexling已在运行中！\n", stdout);
     _end_process();
   }
+  // Only the one copy that holds the data folder touches it.
+  keep_data_folder_private(data_dir());
   QApplication::setQuitOnLastWindowClosed(false);
   _exit_after_first_paint = std::getenv("VEXLING_EXIT_AFTER_FIRST_PAINT") != nullptr;
 
@@ -72,7 +78,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _setup_reach();
 
   _chat_dialog = std::make_unique<ChatDialog>(
-      _root.get(), [this](const std::string& text) { _on_text_submit(text); });
+      _root.get(), [this](const std::string& text) { return _on_text_submit(text); });
   _screenshot_dialog = std::make_unique<ScreenshotDialog>(_root.get());
   _detail_dialog = std::make_unique<GrudgeDetailDialog>(_root.get());
   _help_line_dialog = std::make_unique<HelpLineDialog>(_root.get());
@@ -96,10 +102,17 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
 VexlingApp::~VexlingApp() = default;
 
-bool VexlingApp::_check_single_instance() { return platform::acquire_single_instance(); }
+bool VexlingApp::_check_single_instance() {
+  // One copy per session; and, whatever became of that lock (a link or someone else's file
+  // planted in its place is ignored), one copy per data folder, whose lock nobody else can
+  // plant: two copies on one folder would overwrite each other's journal.
+  const bool alone_in_session = platform::acquire_single_instance();
+  return platform::acquire_data_folder_lock(data_dir()) && alone_in_session;
+}
 
 void VexlingApp::run() {
   _root->installEventFilter(this);
+  _root->windowHandle()->installEventFilter(this);
   _pet_window->get_canvas()->viewport()->installEventFilter(this);
   _update_window_shape();
   _root->show();
@@ -108,6 +121,18 @@ void VexlingApp::run() {
 }
 
 bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
+  // The main window is gone (null here) while it is destroyed at quit.
+  if (_root && watched == _root->windowHandle() && event->type() == QEvent::Expose) {
+    const bool exposed = _root->windowHandle()->isExposed();
+    // Each time the window is mapped the window manager frames it anew: the shape is sent
+    // again once it shows, so that the frame takes it over too (one set before the window
+    // was managed can leave the frame taking every click until the shape next changes).
+    if (exposed && !_root_exposed) {
+      _window_shape.reset();
+      QMetaObject::invokeMethod(this, &VexlingApp::_update_window_shape, Qt::QueuedConnection);
+    }
+    _root_exposed = exposed;
+  }
   if (watched == _root.get() && event->type() == QEvent::Close) {
     event->ignore();
     _request_quit();
@@ -126,11 +151,13 @@ bool VexlingApp::eventFilter(QObject* watched, QEvent* event) {
 void VexlingApp::_after_first_paint() {
   if (_after_first_paint_done) return;
   _after_first_paint_done = true;
-  _attach_mysql_mirror();
-  _start_cloud_sync();
-  _setup_hotkey(_current_hotkey);
-  _setup_tray();
-  _quiet_mode->start();
+  // Run from the event loop, each on its own: one failing must neither stop the others nor
+  // escape into the toolkit.
+  report_failure("attaching the MySQL mirror", [&] { _attach_mysql_mirror(); });
+  report_failure("starting the cloud sync", [&] { _start_cloud_sync(); });
+  report_failure("setting up the hotkey", [&] { _setup_hotkey(_current_hotkey); });
+  report_failure("setting up the tray icon", [&] { _setup_tray(); });
+  report_failure("starting quiet mode", [&] { _quiet_mode->start(); });
 }
 
 }  // namespace vexling

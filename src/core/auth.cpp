@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/atomic_file.h"
 #include "util/paths.h"
 #include "util/utf8.h"
 
@@ -108,28 +109,6 @@ std::optional<StoredSession> read_session_file(const fs::path& path) {
                        content.substr(first_break + 1, second_break - first_break - 1)};
 }
 
-// Written to a user-only temporary file first, so a crash never leaves half a session.
-bool write_session_file(const fs::path& path, const std::string& text) {
-  fs::path temporary = path;
-  temporary += ".tmp";
-  std::error_code ec;
-  fs::remove(temporary, ec);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, ec);
-    if (out && !ec) out << text;
-    out.close();
-    if (!out || ec) {
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
-}
-
 }  // namespace
 
 // ---- state shared with the background threads --------------------------------------------
@@ -184,7 +163,7 @@ struct AuthManager::Shared {
       std::cerr << "vexling: no secret store can be reached; the session is kept in memory "
                    "only\n";
       fs::remove(*path, ec);  // an older session must not come back on the next start
-    } else if (!write_session_file(*path, s.user_id + "\n" + *protected_token)) {
+    } else if (!write_file_atomically(*path, s.user_id + "\n" + *protected_token)) {
       protector->forget(*protected_token);
       return;
     }

@@ -71,14 +71,22 @@ void EmotionAnalyzer::_tokenize(std::string_view text, Visit&& visit) const {
   }
 }
 
-double EmotionAnalyzer::analyze(std::string_view text) { return _analyze(text, nullptr); }
+double EmotionAnalyzer::analyze(std::string_view text) {
+  const double updated = _score(text, nullptr);
+  _grudge.store(updated, std::memory_order_relaxed);
+  return updated;
+}
 
 double EmotionAnalyzer::analyze(std::string_view text, std::vector<std::string>& keywords) {
   keywords.clear();
-  return _analyze(text, &keywords);
+  const double updated = _score(text, &keywords);
+  _grudge.store(updated, std::memory_order_relaxed);
+  return updated;
 }
 
-double EmotionAnalyzer::_analyze(std::string_view text, std::vector<std::string>* keywords) {
+double EmotionAnalyzer::score(std::string_view text) const { return _score(text, nullptr); }
+
+double EmotionAnalyzer::_score(std::string_view text, std::vector<std::string>* keywords) const {
   if (utf8::is_blank(text)) return grudge();
   double negative = 0.0;
   double positive = 0.0;
@@ -125,9 +133,7 @@ double EmotionAnalyzer::_analyze(std::string_view text, std::vector<std::string>
   } else {
     raw = negative / total * std::min(total * 5.0, 100.0);
   }
-  const double updated = clamp_grudge(grudge() * _decay + raw * _boost);
-  _grudge.store(updated, std::memory_order_relaxed);
-  return updated;
+  return clamp_grudge(grudge() * _decay + raw * _boost);
 }
 
 std::vector<std::string> EmotionAnalyzer::get_keywords(std::string_view text) const {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/curl_library.h"
 
@@ -10,9 +11,21 @@ namespace vexling {
 
 namespace {
 
+struct Body {
+  std::string text;
+  bool too_long = false;
+};
+
+// Returning less than was offered makes libcurl end the transfer with an error.
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  Body& body = *static_cast<Body*>(out);
+  const std::size_t n = size * count;
+  if (n > MAX_RESPONSE_BODY - body.text.size()) {
+    body.too_long = true;
+    return 0;
+  }
+  body.text.append(data, n);
+  return n;
 }
 
 std::string host_of(const std::string& url) {
@@ -86,6 +99,7 @@ HttpResponse http_request(const std::string& method, const std::string& url,
   for (const auto& h : headers) list = lib.slist_append(list, h.c_str());
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> header_list(list, lib.slist_free_all);
   HttpResponse response;
+  Body body_read;
   CURL* c = curl.get();
   lib.easy_setopt(c, CURLOPT_URL, url.c_str());
   lib.easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -98,14 +112,16 @@ HttpResponse http_request(const std::string& method, const std::string& url,
   lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connect_ms);
   lib.easy_setopt(c, CURLOPT_TIMEOUT_MS, timeouts.total_ms);
   lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, &append_body);
-  lib.easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+  lib.easy_setopt(c, CURLOPT_WRITEDATA, &body_read);
   if (method != "GET" && method != "DELETE") {
     lib.easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
     lib.easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   }
   const CURLcode rc = lib.easy_perform(c);
+  if (body_read.too_long) throw std::runtime_error("the answer is longer than 16 MiB");
   if (rc != CURLE_OK) throw std::runtime_error(lib.easy_strerror(rc));
   lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  response.body = std::move(body_read.text);
   return response;
 }
 

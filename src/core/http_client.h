@@ -2,6 +2,7 @@
 // Blocking HTTP requests over libcurl for the cloud service. TLS certificates are always
 // verified; plain http is accepted only for loopback hosts (a local test service).
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,18 @@ struct HttpResponse {
   std::string body;
 };
 
+// The largest answer body taken; a longer one is an error, so that an endless answer cannot
+// grow the process.
+inline constexpr std::size_t MAX_RESPONSE_BODY = 16 * 1024 * 1024;
+
 struct HttpTimeouts {
   long connect_ms = 3000;
   long total_ms = 10000;
 };
 
 // Throws std::runtime_error when the request cannot be made or gets no answer (refused,
-// timed out, TLS failure, a plain-http URL to a host that is not loopback).
+// timed out, TLS failure, a plain-http URL to a host that is not loopback), or when the
+// answer's body is longer than MAX_RESPONSE_BODY.
 HttpResponse http_request(const std::string& method, const std::string& url,
                           const std::vector<std::string>& headers, const std::string& body,
                           const HttpTimeouts& timeouts = {});

@@ -19,11 +19,20 @@ namespace vexling {
 namespace {
 
 constexpr std::size_t SUMMARY_KEYWORDS = 5;
+// Records formatted up to this size are kept both formatted and parsed.
+constexpr std::size_t SLIM_ABOVE_BYTES = 4096;
 
 bool is_of_day(const JournalRecord& record, const std::string& day) {
   if (!record.is_object()) return false;
   const auto it = record.find("date");
   return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == day;
+}
+
+// The bytes of a record's text, 0 when it has none.
+std::size_t text_size(const JournalRecord& record) {
+  if (!record.is_object()) return 0;
+  const auto t = record.find("text");
+  return t != record.end() && t->is_string() ? t->get_ref<const std::string&>().size() : 0;
 }
 
 double mean(const std::vector<double>& values, std::size_t from, std::size_t to) {
@@ -55,6 +64,27 @@ std::string element_text(const JournalRecord& record) {
   return out;
 }
 
+// The journal array (depth 0) holds records (1) whose keyword lists (2) hold words.
+constexpr int MAX_JOURNAL_DEPTH = 2;
+
+// A record as the journal writes one: a flat object of the known keys, only "keywords" a
+// list (of plain values). Types are read leniently, and a record may lack any key.
+bool is_journal_record(const JournalRecord& record) {
+  if (!record.is_object()) return false;
+  for (const auto& [key, value] : record.items()) {
+    const bool known = key == "timestamp" || key == "date" || key == "text" || key == "grudge" ||
+                       key == "level" || key == "keywords" || key == "type";
+    if (!known) return false;
+    if (value.is_object()) return false;
+    if (value.is_array() &&
+        (key != "keywords" ||
+         !std::all_of(value.begin(), value.end(), [](const auto& w) { return w.is_primitive(); }))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string format_journal(const nlohmann::ordered_json& records) {
@@ -79,9 +109,25 @@ void MoodHistory::_load() {
     return _move_aside("cannot be read");  // a folder in its place, an I/O error
   }
   if (!utf8::is_valid(bytes)) return _move_aside("is not UTF-8");
-  auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
-  if (parsed.is_discarded()) return _move_aside("is not JSON");
+  // Nothing deeper than a record's keyword list is kept: the parser drops deeper values as
+  // it meets them, so a deeply nested file costs neither time nor memory.
+  bool too_deep = false;
+  auto parsed = nlohmann::ordered_json::parse(
+      bytes,
+      [&too_deep](int depth, nlohmann::ordered_json::parse_event_t event,
+                  nlohmann::ordered_json&) {
+        using Event = nlohmann::ordered_json::parse_event_t;
+        const bool opens = event == Event::object_start || event == Event::array_start;
+        if (opens && depth > MAX_JOURNAL_DEPTH) too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (parsed.is_discarded() && !too_deep) return _move_aside("is not JSON");
+  if (too_deep) return _move_aside("is nested too deeply");
   if (!parsed.is_array()) return _move_aside("is not a list of records");
+  if (!std::all_of(parsed.begin(), parsed.end(), is_journal_record)) {
+    return _move_aside("holds something that is not a record");
+  }
   for (JournalRecord& record : parsed) _entries.push_back({std::move(record), {}});
 }
 
@@ -134,56 +180,36 @@ void MoodHistory::_append(JournalRecord record) {
 
 std::string MoodHistory::_file_text() {
   if (_entries.empty()) return "[]";
+  std::string out = "[\n";
   std::size_t size = 4;
-  for (Entry& e : _entries) {
-    if (e.text.empty()) e.text = element_text(e.record);
-    size += e.text.size() + 2;
-  }
-  std::string out;
-  out.reserve(size);
-  const char* separator = "[\n";
   for (const Entry& e : _entries) {
-    out += separator;
+    size += 2 + (e.text.empty() ? text_size(e.record) + 256 : e.text.size());
+  }
+  out.reserve(size);  // one buffer, also for a journal of long texts
+  for (Entry& e : _entries) {
+    if (out.size() > 2) out += ",\n";
+    if (!e.text.empty()) {
+      out += e.text;
+      continue;
+    }
+    e.text = element_text(e.record);
     out += e.text;
-    separator = ",\n";
+    if (e.text.size() > SLIM_ABOVE_BYTES && e.record.is_object()) {
+      e.record.erase("text");
+      e.record.erase("keywords");
+      e.slim = true;
+    }
   }
   out += "\n]";
   return out;
 }
 
-// One write at a time, in the order of the changes: both saves wait for the one before.
-void MoodHistory::_save() {
-  wait_saved();
-  write_file_atomically(_path, _file_text());
-}
-
-void MoodHistory::_save_in_background() {
-  wait_saved();
-  std::string content = _file_text();
-  try {
-    // The thread owns everything it touches, so the journal may be read meanwhile.
-    _saving = std::async(std::launch::async, [path = _path, content]() {
-      write_file_atomically(path, content);
-    });
-  } catch (const std::system_error&) {
-    write_file_atomically(_path, content);  // no thread to be had: save as add_record does
-  }
-}
+void MoodHistory::_save() { write_file_atomically(_path, _file_text()); }
 
 void MoodHistory::add_record(const std::string& text, double grudge, int level,
                              const std::vector<std::string>& keywords) {
   _append(_complaint(text, grudge, level, keywords));
   _save();
-}
-
-void MoodHistory::add_record_in_background(const std::string& text, double grudge, int level,
-                                           const std::vector<std::string>& keywords) {
-  _append(_complaint(text, grudge, level, keywords));
-  _save_in_background();
-}
-
-void MoodHistory::wait_saved() {
-  if (_saving.valid()) _saving.get();
 }
 
 void MoodHistory::record_reset() {
@@ -197,7 +223,7 @@ std::vector<JournalRecord> MoodHistory::get_today_records() const {
   const std::string today = iso_date(_clock->today());
   std::vector<JournalRecord> out;
   for (const Entry& e : _entries) {
-    if (is_of_day(e.record, today)) out.push_back(e.record);
+    if (is_of_day(e.record, today)) out.push_back(_whole(e));
   }
   return out;
 }
@@ -251,12 +277,17 @@ void MoodHistory::clear_today(std::optional<Date> day) {
 }
 
 int MoodHistory::get_today_reset_count() const {
-  int n = 0;
-  for (const JournalRecord& r : get_today_records()) {
-    const auto t = r.find("type");
-    if (t != r.end() && t->is_string() && t->get_ref<const std::string&>() == "reset") ++n;
-  }
-  return n;
+  const std::string today = iso_date(_clock->today());
+  // A reset record is never slim.
+  return static_cast<int>(std::count_if(_entries.begin(), _entries.end(), [&](const Entry& e) {
+    if (!is_of_day(e.record, today)) return false;
+    const auto t = e.record.find("type");
+    return t != e.record.end() && t->is_string() && t->get_ref<const std::string&>() == "reset";
+  }));
+}
+
+JournalRecord MoodHistory::_whole(const Entry& entry) {
+  return entry.slim ? JournalRecord::parse(entry.text) : entry.record;
 }
 
 }  // namespace vexling

@@ -3,7 +3,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,12 +30,6 @@ class MoodHistory {
 
   void add_record(const std::string& text, double grudge, int level,
                   const std::vector<std::string>& keywords);
-  // As add_record, but the file is written on another thread so that the caller can overlap
-  // it with work of its own; wait_saved() returns once it is on disk. The next change and
-  // the destruction of the journal wait for it as well.
-  void add_record_in_background(const std::string& text, double grudge, int level,
-                                const std::vector<std::string>& keywords);
-  void wait_saved();
   void record_reset();
 
   std::vector<JournalRecord> get_today_records() const;
@@ -59,21 +52,21 @@ class MoodHistory {
   std::string _file_text();
   // Failures are ignored: memory keeps the change and the next save carries it.
   void _save();
-  void _save_in_background();
 
-  // A record with its lines in the file (empty until first saved): a save of the full
-  // journal then formats one new record instead of all 500.
+  // A record with its lines in the file once saved, so that a save of the full journal
+  // formats one new record instead of all 500. A long record is held once: its lines, and
+  // beside them the record without its text and keywords (slim), enough for the day's count
+  // and resets; the whole record is read back from the lines when asked for.
   struct Entry {
     JournalRecord record;
     std::string text;
+    bool slim = false;
   };
+  static JournalRecord _whole(const Entry& entry);
 
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;
   std::deque<Entry> _entries;
-  // The write started by add_record_in_background; the future of std::async waits for it
-  // when destroyed.
-  std::future<void> _saving;
 };
 
 // The journal file's text: 2-space indent, non-ASCII written as itself, "[]" when empty.

@@ -1,11 +1,15 @@
 #include "core/remote_settings.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <system_error>
 
+#include "platform/private_files.h"
 #include "util/paths.h"
 #include "util/utf8.h"
 
@@ -15,18 +19,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file may hold passwords: whatever created it, it stays private to its owner.
-void keep_owner_only(const fs::path& file) {
-  std::error_code ec;
-  const fs::perms current = fs::status(file, ec).permissions();
-  if (ec) return;
-  const fs::perms shared = fs::perms::group_all | fs::perms::others_all;
-  if ((current & shared) == fs::perms::none) return;
-  fs::permissions(file, shared, fs::perm_options::remove, ec);
-  if (ec) {
-    std::cerr << "vexling: cannot restrict access to " << path_to_utf8(file) << ": " << ec.message()
-              << '\n';
+struct NumberRange {
+  std::string_view name;
+  unsigned long min;
+  unsigned long max;
+};
+
+constexpr NumberRange NUMBER_SETTINGS[] = {
+    {"mysql.port", 1, 65535},
+    {"network.probe_port", 1, 65535},
+};
+
+// Settings are read by several components at start; each fault (told apart by key) is said
+// once.
+void report_once(const std::string& key, const std::string& line) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  std::lock_guard lock(mutex);
+  if (said.insert(key).second) std::cerr << "vexling: " << line << '\n';
+}
+
+void report_once(const std::string& line) { report_once(line, line); }
+
+bool is_number_in(std::string_view text, const NumberRange& range) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
   }
+  unsigned long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size() && value >= range.min &&
+         value <= range.max;
 }
 
 }  // namespace
@@ -35,16 +57,26 @@ RemoteSettings RemoteSettings::load() {
   try {
     return load(data_dir() / path_from_utf8(FILE_NAME));
   } catch (const std::exception& e) {
-    std::cerr << "vexling: remote settings file not read: " << e.what() << '\n';
+    report_once(std::string("remote settings file not read: ") + e.what());
     return {};
   }
 }
 
 RemoteSettings RemoteSettings::load(const fs::path& file) {
   RemoteSettings settings;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return settings;
-  keep_owner_only(file);
+  // Opened without following a link, so a planted link cannot redirect the read, nor the
+  // narrowing of the modes to someone else's file.
+  const platform::PrivateRead read = platform::read_private_file(file, MAX_FILE_BYTES);
+  if (read.status == platform::PrivateRead::Status::missing) return settings;
+  if (read.status == platform::PrivateRead::Status::refused) {
+    report_once("remote settings file " + path_to_utf8(file) + " not read (" + read.reason +
+                ", at most " + std::to_string(MAX_FILE_BYTES / 1024) +
+                " KiB of a regular file); the built-in settings stay");
+    return settings;
+  }
+  std::string_view content = read.content;
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+  std::istringstream in{std::string(content)};
   std::string line;
   while (std::getline(in, line)) {
     const std::string text = utf8::trim(line);
@@ -59,9 +91,21 @@ RemoteSettings RemoteSettings::load(const fs::path& file) {
 }
 
 std::optional<std::string> RemoteSettings::get(std::string_view name) const {
-  if (const char* env = std::getenv(env_name(name).c_str()); env && *env) return env;
-  if (auto it = _file_values.find(name); it != _file_values.end()) return it->second;
-  return std::nullopt;
+  std::optional<std::string> value;
+  if (const char* env = std::getenv(env_name(name).c_str()); env && *env) {
+    value = env;
+  } else if (auto it = _file_values.find(name); it != _file_values.end()) {
+    value = it->second;
+  }
+  if (!value) return value;
+  for (const NumberRange& range : NUMBER_SETTINGS) {
+    if (range.name != name || is_number_in(*value, range)) continue;
+    report_once(std::string(name) + '\0' + *value,
+                std::string(name) + " must be a whole number from " + std::to_string(range.min) +
+                    " to " + std::to_string(range.max) + "; the built-in value stays");
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::string RemoteSettings::env_name(std::string_view name) {

@@ -6,8 +6,13 @@
 //
 // The file holds "name = value" lines; blank lines and lines starting with '#' or ';' are
 // skipped, the value is the rest of the line after the first '=' with surrounding white
-// space removed. It may hold secrets, so it is kept readable by its owner only.
+// space removed; a leading UTF-8 byte-order mark is dropped. It may hold secrets, so it is
+// kept readable by its owner only. It is read only when it is a regular file of this user
+// (never through a symbolic link) of at most MAX_FILE_BYTES; otherwise, and for a number
+// setting whose value is not all digits within its range, one line on standard error says
+// so and the built-in values stay.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,15 +24,17 @@ namespace vexling {
 class RemoteSettings {
  public:
   static constexpr std::string_view FILE_NAME = "remote.conf";
+  static constexpr std::size_t MAX_FILE_BYTES = 64 * 1024;
 
   // Environment only.
   RemoteSettings() = default;
 
-  // The file FILE_NAME in the data folder; a missing or unreadable file (or data folder)
-  // leaves the environment alone.
+  // The file FILE_NAME in the data folder; a missing, unusable or unreadable file (or data
+  // folder) leaves the environment alone.
   static RemoteSettings load();
   static RemoteSettings load(const std::filesystem::path& file);
 
+  // None as well for a number setting whose value is not a number in its range.
   std::optional<std::string> get(std::string_view name) const;
 
   // "mysql.password" -> "VEXLING_MYSQL_PASSWORD"

@@ -28,13 +28,8 @@ NetworkProbe default_network_probe() {
   const RemoteSettings settings = RemoteSettings::load();
   NetworkProbe probe{VEXLING_PACKAGED ? "223.5.5.5" : "127.0.0.1", 53, 2.0};
   if (auto host = settings.get("network.probe_host")) probe.host = *host;
-  if (auto port = settings.get("network.probe_port")) {
-    try {
-      probe.port = std::stoi(*port);
-    } catch (const std::exception&) {
-      std::cerr << "network.probe_port is not a number; using " << probe.port << '\n';
-    }
-  }
+  // The settings give a number setting only as digits within its range.
+  if (auto port = settings.get("network.probe_port")) probe.port = std::stoi(*port);
   return probe;
 }
 
@@ -103,6 +98,16 @@ void SyncEngine::queue_operation(const std::string& op_type, const std::string& 
   operation->timestamp = now_seconds();
   std::lock_guard lock(_mutex);
   _queue.push_back(std::move(operation));
+  if (_queue.size() <= SYNC_QUEUE_CAP) {
+    _dropping = false;
+    return;
+  }
+  _queue.erase(_queue.begin(), _queue.end() - SYNC_QUEUE_CAP);
+  if (!_dropping) {
+    std::cerr << "cloud queue full: dropping its oldest changes beyond " << SYNC_QUEUE_CAP
+              << '\n';
+  }
+  _dropping = true;
 }
 
 void SyncEngine::push_complaint(CloudRecord record) {

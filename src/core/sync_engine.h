@@ -15,6 +15,9 @@
 
 namespace vexling {
 
+// The offline queue keeps at most this many operations; the oldest go first.
+inline constexpr std::size_t SYNC_QUEUE_CAP = 10000;
+
 struct SyncOperation {
   std::string op_type;  // "insert", "upsert" or "update"
   std::string table;    // "complaint_log", "daily_mood" or "_User"
@@ -85,6 +88,7 @@ class SyncEngine : public std::enable_shared_from_this<SyncEngine> {
                               // across a cloud call or a probe
   std::shared_ptr<CloudClient> _client;
   std::vector<std::shared_ptr<SyncOperation>> _queue;
+  bool _dropping = false;  // the queue is full and its oldest operations are being dropped
   std::optional<double> _last_sync_time;
   SyncCallback _callback;
   std::atomic<bool> _syncing{false};

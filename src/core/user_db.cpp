@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <SQLiteCpp/VariadicBind.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "core/keyword_rank.h"
+#include "platform/private_files.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -201,9 +203,12 @@ SQLite::Database& UserDB::_conn() {
     if (_read_only) {
       _db.emplace(read_only_uri(_path), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
     } else {
+      // SQLite gives the -wal and -shm files the database file's modes: made owner-only here
+      // before SQLite creates it. A failure is left to SQLite's own open to report.
+      platform::create_private_file(_path);
       _db.emplace(path_to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     }
-    _db->setBusyTimeout(5000);
+    _db->setBusyTimeout(BUSY_TIMEOUT_MS);
     // Checked before anything writes, so a damaged file is left exactly as it was.
     {
       SQLite::Statement check(*_db, "PRAGMA quick_check");
@@ -426,6 +431,23 @@ void UserDB::update_complaint(const std::string& user_id, const std::string& tex
   }
   tx.commit();
   _wake_mirror();
+}
+
+bool UserDB::try_update_complaint(const std::string& user_id, const std::string& text,
+                                  double grudge, int level,
+                                  const std::vector<std::string>& keywords) {
+  struct WaitAgain {
+    SQLite::Database& db;
+    ~WaitAgain() { db.setBusyTimeout(BUSY_TIMEOUT_MS); }
+  } wait_again{_conn()};
+  wait_again.db.setBusyTimeout(TRY_BUSY_TIMEOUT_MS);
+  try {
+    update_complaint(user_id, text, grudge, level, keywords);
+    return true;
+  } catch (const SQLite::Exception& e) {
+    if ((e.getErrorCode() & 0xff) == SQLITE_BUSY) return false;  // rolled back: nothing written
+    throw;
+  }
 }
 
 void UserDB::update_screenshot(const std::string& user_id) {

@@ -21,6 +21,11 @@ namespace vexling {
 // A day whose peak reaches this counts as high and carries a grudge into the next day.
 inline constexpr double HIGH_DAY_GRUDGE = 70.0;
 inline constexpr double INHERITED_GRUDGE = 10.0;
+// How long an operation waits for a write lock that another connection holds.
+inline constexpr int BUSY_TIMEOUT_MS = 5000;
+// How long try_update_complaint waits: enough for the mirror sender's own short writes to
+// the file, short enough to keep the caller's event loop going.
+inline constexpr int TRY_BUSY_TIMEOUT_MS = 20;
 
 // The speed factor for grudge rises from the three questionnaire answers (-1 unanswered).
 double grudge_multiplier(int has_nodule, int daily_freq, int stress_level);
@@ -71,6 +76,11 @@ class UserDB {
 
   void update_complaint(const std::string& user_id, const std::string& text, double grudge,
                         int level, const std::vector<std::string>& keywords);
+  // update_complaint without waiting (beyond TRY_BUSY_TIMEOUT_MS) for a write lock that
+  // another connection holds: false, with nothing written, when the database is busy. Other
+  // failures throw, writing nothing.
+  bool try_update_complaint(const std::string& user_id, const std::string& text, double grudge,
+                            int level, const std::vector<std::string>& keywords);
   void update_screenshot(const std::string& user_id);
   void update_reset(const std::string& user_id);
 

@@ -7,8 +7,8 @@
 
 namespace vexling::platform {
 
-// Creates or truncates file, writes content and flushes it to the disk before returning.
-// False when any step fails.
+// Creates or truncates file (owner-only, never through a link), writes content and flushes
+// it to the disk before returning. False when any step fails.
 bool write_file_synced(const std::filesystem::path& file, std::string_view content);
 
 // Renames from over to and makes the new name itself durable (on POSIX the folder's entry is

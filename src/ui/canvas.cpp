@@ -90,13 +90,15 @@ void Canvas::bind_item(const QGraphicsItem* item, Event event, Handler handler) 
   _item_bindings.emplace(std::pair{item, event}, std::move(handler));
 }
 
-QImage Canvas::render_items() const {
-  QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+QImage Canvas::render_items(qreal device_pixel_ratio) const {
+  QImage image(size() * device_pixel_ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(device_pixel_ratio);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHints(renderHints());
   // The scene has no background brush of its own, so only the items are drawn.
-  const_cast<QGraphicsScene&>(_scene).render(&painter, QRectF(image.rect()), _scene.sceneRect());
+  const_cast<QGraphicsScene&>(_scene).render(&painter, QRectF(QPointF(), QSizeF(size())),
+                                             _scene.sceneRect());
   return image;
 }
 
@@ -129,6 +131,7 @@ void Canvas::set_current(QGraphicsItem* item, QPointF pos) {
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
+  _event_screen_pos = event->globalPosition();
   const QPointF pos = mapToScene(event->position().toPoint());
   if (_button_held) {
     fire(_current, Event::Drag, pos);
@@ -138,6 +141,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
+  _event_screen_pos = event->globalPosition();
   const QPointF pos = mapToScene(event->position().toPoint());
   set_current(topmost_at(pos), pos);
   if (event->button() == Qt::LeftButton) {
@@ -148,6 +152,7 @@ void Canvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
+  _event_screen_pos = event->globalPosition();
   const QPointF pos = mapToScene(event->position().toPoint());
   if (!(event->buttons() & Qt::LeftButton)) _button_held = false;
   if (!_button_held) set_current(topmost_at(pos), pos);

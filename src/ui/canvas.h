@@ -57,8 +57,12 @@ class Canvas : public QGraphicsView {
   void bind(const QString& tag, Event event, Handler handler);
   void bind_item(const QGraphicsItem* item, Event event, Handler handler);
 
-  // The canvas drawn into an ARGB image without its background.
-  QImage render_items() const;
+  // The screen position of the pointer event being handled.
+  QPointF event_screen_pos() const { return _event_screen_pos; }
+
+  // The canvas drawn into an ARGB image without its background, device_pixel_ratio image
+  // pixels to a canvas pixel.
+  QImage render_items(qreal device_pixel_ratio = 1.0) const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -79,6 +83,7 @@ class Canvas : public QGraphicsView {
   std::multimap<std::pair<const QGraphicsItem*, Event>, Handler> _item_bindings;
   QGraphicsItem* _current = nullptr;
   bool _button_held = false;
+  QPointF _event_screen_pos;
   std::function<void()> _on_first_paint;
 };
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/screen_fit.h"
 #include "ui/screenshot.h"
 #include "ui/styles.h"
 
@@ -52,11 +53,7 @@ CaptureChooser::CaptureChooser(QWidget* main_window, ScreenshotManager& manager)
   // 200 x 120 is too small for three buttons with their margins: grow to fit, not resizable.
   const QSize hint = layout->sizeHint();
   setFixedSize(std::max(200, hint.width()), std::max(120, hint.height()));
-  const QPoint origin = main_window != nullptr ? main_window->pos() : QPoint();
-  move(origin + QPoint(100, 50));
-  show();
-  raise();
-  activateWindow();
+  show_beside_pet(this, QPoint(100, 50));
 }
 
 void CaptureChooser::capture_fullscreen() {

@@ -34,16 +34,7 @@ QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size) {
 }
 
 void show_titled_dialog(QWidget* window, QPoint offset) {
-  const QWidget* parent = window->parentWidget();
-  const QPoint origin = parent != nullptr ? parent->pos() : QPoint(0, 0);
-  const QPoint wanted = origin + offset;
-  window->move(std::max(wanted.x(), DIALOG_MIN_COORD), std::max(wanted.y(), DIALOG_MIN_COORD));
-  window->show();
-  // The frame's size is known once the window is shown.
-  const QRect fitted = fit_into(window->frameGeometry(), available_area_at(origin));
-  if (fitted.topLeft() != window->pos()) window->move(fitted.topLeft());
-  window->raise();
-  window->activateWindow();
+  show_beside_pet(window, offset, DIALOG_MIN_COORD);
 }
 
 bool report_or_keep_open(const std::function<void()>& report, std::string_view what) {

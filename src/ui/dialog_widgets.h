@@ -24,9 +24,9 @@ inline constexpr int DIALOG_MIN_COORD = 50;
 // top, DIALOG_BG background, deleted when it is closed. Not shown yet.
 QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size);
 
-// Shows window with its frame at the parent's position plus offset, each coordinate raised
-// to at least DIALOG_MIN_COORD (a missing parent counts as one at the origin); a window that
-// would reach outside the available area of the parent's screen is moved inside it.
+// Shows window with its frame at the parent's (the pet's) position plus offset, each
+// coordinate raised to at least DIALOG_MIN_COORD (a missing parent counts as one at the
+// origin), placed by show_beside_pet: inside the available area of the pet's screen.
 void show_titled_dialog(QWidget* window, QPoint offset);
 
 // Runs report. An exception is written to stderr after what and gives false, so that the

@@ -29,8 +29,8 @@ constexpr int BESIDE_GAP = 10;
 // Right of the pet where the window fits on the pet's screen, else left of it.
 QPoint beside(const QWidget* pet) {
   if (pet == nullptr) return {};
-  const QRect area = available_area_at(pet->pos());
-  const QRect frame = pet->frameGeometry();
+  const QRect frame(screen_position(*pet), pet->size());  // the pet has no frame
+  const QRect area = available_area_at(frame.topLeft());
   if (frame.right() + BESIDE_GAP + HISTORY_WINDOW_SIZE.width() <= area.right()) {
     return {frame.width() + BESIDE_GAP, 0};
   }

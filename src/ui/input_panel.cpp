@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <iostream>
 
+#include "config.h"
 #include "ui/dialog_frame.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
@@ -51,9 +52,10 @@ QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height, int 
   palette.setColor(QPalette::Window, QColor(qstr(TRANSPARENT_COLOR)));
   window->setPalette(palette);
   window->resize(width, height);
-  const QPoint origin = parent != nullptr ? parent->pos() : QPoint(100, 100);
-  const QRect wanted(origin + QPoint(offset_x, offset_y), QSize(width, height));
-  window->move(fit_into(wanted, available_area_at(origin)).topLeft());
+  const QPoint offset(offset_x, offset_y);
+  window->move(parent != nullptr
+                   ? place_relative_to_pet(*parent, offset, QSize(width, height)).topLeft()
+                   : QPoint(100, 100) + offset);
   return window;
 }
 
@@ -65,6 +67,7 @@ ChatDialog::~ChatDialog() { delete _dialog; }
 bool ChatDialog::is_visible() const { return !_dialog.isNull(); }
 
 void ChatDialog::show() {
+  _saving = false;
   delete _dialog;  // a second show always builds a fresh, empty dialog
   _dialog = _make_transparent_toplevel(_parent, 320, 150);
   _build_ui();
@@ -89,7 +92,13 @@ void ChatDialog::_build_ui() {
   row->setSpacing(4);
 
   _text_input = new QPlainTextEdit(row_widget);
-  _text_input->setFont(to_qfont(INPUT_FONT));
+  // Emoji in the text come from the system's fallback font: named, the colour emoji font
+  // makes laying out a pasted line of 100,000 emoji take 25 s (a quarter millisecond each).
+  QFont input_font = to_qfont(INPUT_FONT);
+  QStringList families = input_font.families();
+  families.removeAll(QStringLiteral("Noto Color Emoji"));
+  input_font.setFamilies(families);
+  _text_input->setFont(input_font);
   _text_input->setFrameShape(QFrame::NoFrame);
   _text_input->setWordWrapMode(QTextOption::WordWrap);
   _text_input->setTabChangesFocus(true);
@@ -104,6 +113,7 @@ void ChatDialog::_build_ui() {
   row->addWidget(_text_input, 1);
 
   auto* send = new QPushButton(QStringLiteral("发送"), row_widget);
+  send->setFocusPolicy(Qt::NoFocus);  // a click leaves the keyboard in the text box
   send->setFont(to_qfont(BUTTON_FONT));
   send->setFlat(true);
   send->setCursor(Qt::PointingHandCursor);
@@ -115,25 +125,56 @@ void ChatDialog::_build_ui() {
   QObject::connect(send, &QPushButton::clicked, [this] { _submit(); });
   row->addWidget(send);
   frame.layout->addWidget(row_widget, 1);
+
+  _status = dialog_label(frame.body, QString(), to_qfont(LABEL_FONT), DIALOG_FG);
+  _status->hide();
+  frame.layout->addWidget(_status);
+}
+
+void ChatDialog::_say(const QString& text) {
+  if (_status.isNull()) return;
+  _status->setText(text);
+  _status->setVisible(!text.isEmpty());
 }
 
 void ChatDialog::_submit() {
-  if (_text_input.isNull()) return;
+  if (_text_input.isNull() || _saving) return;
   const std::string text = utf8::trim(_text_input->toPlainText().toStdString());
   if (text.empty()) return;
+  if (text.size() > MAX_COMPLAINT_BYTES) return _say(TOO_LONG_TEXT);
+  _say(QString());
+  Submit outcome = Submit::Taken;
   if (_on_submit) {
     try {
-      _on_submit(text);
+      outcome = _on_submit(text);
     } catch (const std::exception& e) {
       // The complaint was not taken: keep what the user typed and stay open.
       std::cerr << "complaint not recorded: " << e.what() << '\n';
       return;
     }
   }
+  if (outcome == Submit::Saving) {
+    _saving = true;
+    return _say(SAVING_TEXT);
+  }
+  _taken();
+}
+
+void ChatDialog::finish_saving(bool taken) {
+  if (!_saving) return;
+  _saving = false;
+  if (taken) return _taken();
+  _say(QString());
+}
+
+void ChatDialog::_taken() {
   if (!_text_input.isNull()) _text_input->clear();
   _close();
 }
 
-void ChatDialog::_close() { dispose(_dialog); }
+void ChatDialog::_close() {
+  _saving = false;
+  dispose(_dialog);
+}
 
 }  // namespace vexling

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/canvas.h"
+#include "ui/screen_fit.h"
 #include "ui/screen_reach.h"
 #include "ui/styles.h"
 
@@ -21,7 +22,7 @@ PetReach::PetReach(QWidget& window, Canvas& canvas, std::function<void(QPoint)> 
 
 PetReach::~PetReach() { _canvas.viewport()->removeEventFilter(this); }
 
-QPoint PetReach::position() const { return _window.pos(); }
+QPoint PetReach::position() const { return screen_position(_window); }
 
 std::optional<QPoint> PetReach::unreported_move() const {
   return _moved_unreported ? std::optional<QPoint>(position()) : std::nullopt;
@@ -39,7 +40,7 @@ QRect PetReach::_picture() const {
 
 bool PetReach::restore(QPoint position) {
   if (!picture_visible(_picture().translated(position), current_screens())) return false;
-  _window.move(position);
+  move_window(_window, position);
   return true;
 }
 
@@ -62,7 +63,7 @@ void PetReach::_drag_ended() {
   if (!pressed_at || position() == *pressed_at) return;  // a click, not a drag
   const QRect window(position(), _window.size());
   if (const auto back = after_drag(window, _picture().translated(position()), current_screens())) {
-    _window.move(*back);
+    move_window(_window, *back);
   }
   _moved_unreported = false;
   if (_on_drag_end) _on_drag_end(position());
@@ -72,7 +73,7 @@ void PetReach::_screens_changed() {
   const QRect window(position(), _window.size());
   const QPoint pet_centre = position() + QPoint(PET_CENTER_X, PET_CENTER_Y);
   if (const auto back = after_screen_change(window, pet_centre, current_screens())) {
-    _window.move(*back);
+    move_window(_window, *back);
     _moved_unreported = true;
   }
 }

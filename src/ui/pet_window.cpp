@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "ui/comfort_bubble.h"
+#include "ui/screen_fit.h"
 #include "ui/styles.h"
 #include "util/paths.h"
 
@@ -156,8 +157,11 @@ void PetWindow::_start_drag(QPointF pos) {
   _drag_y = pos.y();
 }
 
-void PetWindow::_on_drag(QPointF pos) {
-  _parent->move(_parent->x() + qRound(pos.x() - _drag_x), _parent->y() + qRound(pos.y() - _drag_y));
+void PetWindow::_on_drag(QPointF) {
+  // From the pointer's screen position rather than the window's: the grabbed spot stays
+  // under the pointer whatever the toolkit believes the window's position to be.
+  const QPointF pointer = _canvas->event_screen_pos();
+  move_window(*_parent, QPoint(qRound(pointer.x() - _drag_x), qRound(pointer.y() - _drag_y)));
 }
 
 void PetWindow::_show_context_menu() {
@@ -178,15 +182,20 @@ void PetWindow::_run_action(const char* name) {
 }
 
 QRegion PetWindow::drawn_region() const {
-  const QImage items = _canvas->render_items();
+  // In the screen's own pixels: a mask made per canvas pixel would keep, at a scale of 2,
+  // whole 2 x 2 blocks around the edges of what is drawn, key colour included.
+  QImage items = _canvas->render_items(_parent->devicePixelRatioF());
+  items.setDevicePixelRatio(1.0);
   return QRegion(QBitmap::fromImage(items.createAlphaMask(Qt::ThresholdAlphaDither)));
 }
 
 QRegion PetWindow::input_region() const {
   QRegion region = drawn_region();
   if (_icons_visible) {
+    const qreal ratio = _parent->devicePixelRatioF();
     for (const QGraphicsRectItem* hitbox : _icon_hitboxes) {
-      region += hitbox->sceneBoundingRect().toRect();
+      const QRectF box = hitbox->sceneBoundingRect();
+      region += QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect();
     }
   }
   return region;

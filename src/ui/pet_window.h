@@ -22,11 +22,15 @@
 // A missing entry makes its element do nothing.
 //
 // Transparency: when the main window has Qt::WA_TranslucentBackground set before
-// construction, the canvas and the bubble are drawn on a transparent background (per-pixel
-// alpha, for a compositor); otherwise on TRANSPARENT_COLOR, and the bubble shapes itself with
-// a window mask. For the main window the platform layer uses drawn_region() (window mask
-// without a compositor) and input_region() (input shape with one), refreshed whenever
+// construction, the canvas is drawn on a transparent background (per-pixel alpha);
+// otherwise on TRANSPARENT_COLOR. Bubbles follow set_compositing (initially the main
+// window's attribute). For the main window the platform layer uses drawn_region() (window
+// mask without a compositor) and input_region() (input shape with one), refreshed whenever
 // set_on_region_changed's callback runs.
+//
+// Position: the pet's position on the screen is screen_position(main window) (ui/screen_fit.h),
+// asked from the window system; every placement relative to the pet, the drag and the
+// pointer probe use it, never the main window's QWidget::pos().
 
 #include <QMenu>
 #include <QObject>
@@ -83,13 +87,17 @@ class PetWindow : public QObject {
   // window's own finish runs afterwards.
   void play_custom_animation(std::vector<AnimationFrame> frames, Action on_done = {});
 
-  // Pixels the canvas draws (canvas = main-window coordinates), and those plus the icon
-  // hit areas while the hover elements are shown.
+  // Pixels the canvas draws, and those plus the icon hit areas while the hover elements are
+  // shown; in the main window's device pixels (canvas pixels times its device pixel ratio).
   QRegion drawn_region() const;
   QRegion input_region() const;
   void set_on_region_changed(Action on_region_changed);
   // How each bubble tells the window system where it meets the pointer.
   void set_bubble_input(ComfortBubble::InputRegionSetter set_input);
+  // Whether a compositor blends windows now: bubbles are drawn with per-pixel alpha when one
+  // does, else on TRANSPARENT_COLOR with a window mask; an open bubble is made again in the
+  // new way, where it is, for the rest of its time.
+  void set_compositing(bool compositing);
 
   // Draws the pet; level defaults to the state manager's.
   void _draw_pet(const std::string& color, int size, std::optional<int> level = std::nullopt);
@@ -132,6 +140,8 @@ class PetWindow : public QObject {
   void _play_pulse_after_transition();
   void _finish_animation();
   void _region_changed();
+  // Makes and shows the bubble window for the open bubble's lines, click and input region.
+  void _open_bubble(std::vector<std::string> lines, const BubbleGeometry& geometry);
   void _preload_pictures(int level);
 
   QWidget* _parent;
@@ -159,6 +169,7 @@ class PetWindow : public QObject {
   QPointer<ComfortBubble> _comfort_window;
   QTimer _comfort_hide_id;
   ComfortBubble::InputRegionSetter _bubble_input;
+  Action _comfort_click;  // what a click on the open bubble does; none: it takes no clicks
   Action _on_region_changed;
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "ui/pet_window.h"
+#include "ui/screen_fit.h"
 #include "ui/styles.h"
 
 namespace vexling {
@@ -164,7 +165,7 @@ void PetWindow::_delayed_hide() {
 }
 
 bool PetWindow::_pointer_over_pet() const {
-  const QPoint p = _canvas->mapFromGlobal(QCursor::pos());
+  const QPoint p = QCursor::pos() - screen_position(*_parent);
   // The ring does not count: the pointer between disc and ring is not over the pet.
   static const QStringList OVER_PET = {"pet",       "pet_image", ICON_BAR,
                                        ICON_HITBOX, SPEECH,      GRUDGE_TEXT};

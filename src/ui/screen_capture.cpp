@@ -97,6 +97,7 @@ std::optional<std::string> ScreenshotManager::save_image(
   if (!image.save(path, "PNG")) {
     throw std::runtime_error("cannot write the screenshot " + path.toStdString());
   }
+  _keep_private_if_default(path_from_utf8(path.toStdString()));
   return path.toStdString();
 }
 

@@ -1,9 +1,12 @@
 #include "ui/screenshot.h"
 
+#include <QFile>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 #include "config.h"
+#include "platform/private_files.h"
 #include "ui/card_fonts.h"
 #include "ui/card_png.h"
 #include "ui/share_card.h"
@@ -13,7 +16,12 @@ namespace vexling {
 
 ScreenshotManager::ScreenshotManager(const Clock& clock)
     : _clock(clock), _dir(data_dir() / path_from_utf8(SCREENSHOT_DIR)) {
-  ensure_dir(_dir);
+  ensure_private_dir(_dir);
+}
+
+void ScreenshotManager::_keep_private_if_default(const std::filesystem::path& file) const {
+  std::error_code ec;
+  if (std::filesystem::equivalent(file.parent_path(), _dir, ec)) platform::narrow_to_owner(file);
 }
 
 const Clock& ScreenshotManager::system_clock() {
@@ -57,11 +65,33 @@ std::string ScreenshotManager::capture_pet(const QWidget* /*canvas*/, int level,
 
   const std::filesystem::path folder = path_from_utf8(_get_save_dir());
   // The default folder may have been removed while the program ran.
-  ensure_dir(folder);
+  if (folder == _dir) {
+    ensure_private_dir(folder);
+  } else {
+    ensure_dir(folder);
+  }
   const std::filesystem::path file =
-      folder / path_from_utf8("vexling_" + std::to_string(level) + "%_" + _timestamp() + ".png");
+      claim_free_name(folder, "vexling_" + std::to_string(level) + "%_" + _timestamp());
   write_card_png(card, file);
+  _keep_private_if_default(file);
   return path_to_utf8(file);
+}
+
+std::filesystem::path ScreenshotManager::claim_free_name(const std::filesystem::path& folder,
+                                                         const std::string& stem) {
+  // Created empty and exclusively, so that no card, also one written at the same moment,
+  // is ever replaced.
+  for (int n = 1;; ++n) {
+    const std::filesystem::path file =
+        folder / path_from_utf8(stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".png");
+    QFile claim(QString::fromStdString(path_to_utf8(file)));
+    if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+      throw std::runtime_error("cannot write " + path_to_utf8(file) + ": " +
+                               claim.errorString().toStdString());
+    }
+  }
 }
 
 }  // namespace vexling

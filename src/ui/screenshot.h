@@ -31,7 +31,8 @@ class ScreenshotManager {
   const std::filesystem::path& default_dir() const { return _dir; }
 
   // Renders the share card and writes it as "vexling_{level}%_{YYYYMMDD_HHMMSS}.png" into
-  // _get_save_dir(), replacing a file of that name; returns the full path (UTF-8). The pet
+  // _get_save_dir(), or with "_2", "_3" … before ".png" when that name is taken: a card is
+  // never replaced. Returns the full path (UTF-8). The pet
   // comes from the level's picture (canvas is not read). Missing fonts or pictures never
   // fail; a write failure throws std::runtime_error.
   std::string capture_pet(const QWidget* canvas, int level, const std::string& label,
@@ -64,6 +65,12 @@ class ScreenshotManager {
 
  private:
   std::string _timestamp() const;
+  // A file written into the default folder, which is part of the data folder, is made
+  // owner-only; one in a folder the user chose keeps the umask's modes.
+  void _keep_private_if_default(const std::filesystem::path& file) const;
+  // The first of stem.png, stem_2.png, … that does not exist, created empty for the caller.
+  static std::filesystem::path claim_free_name(const std::filesystem::path& folder,
+                                               const std::string& stem);
 
   const Clock& _clock;
   std::filesystem::path _dir;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "build_config.h"
+#include "platform/private_files.h"
 #include "platform/sys_paths.h"
 
 namespace vexling {
@@ -27,6 +28,13 @@ void ensure_dir(const std::filesystem::path& folder) {
   }
 }
 
+void ensure_private_dir(const std::filesystem::path& folder) {
+  if (const std::error_code ec = platform::create_private_dir(folder)) {
+    throw std::runtime_error("cannot create data folder " + path_to_utf8(folder) + ": " +
+                             ec.message());
+  }
+}
+
 std::filesystem::path data_dir() {
   std::filesystem::path folder;
   if (const char* env = std::getenv("VEXLING_DATA_DIR"); env && *env) {
@@ -36,7 +44,7 @@ std::filesystem::path data_dir() {
   } else {
     folder = path_from_utf8(VEXLING_DEV_DATA_DIR);
   }
-  ensure_dir(folder);
+  ensure_private_dir(folder);
   return folder;
 }
 

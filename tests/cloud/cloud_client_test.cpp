@@ -159,6 +159,41 @@ TEST(CloudClient, MapsServiceFaultsToTheirResults) {
   }
 }
 
+TEST(CloudClient, AnswersLongerThanTheCapAreErrorsAndAHangEndsAtTheTimeOut) {
+  struct Case {
+    const char* name;
+    CloudStandIn::Fault fault;
+    std::size_t answer_size;
+    std::string error;  // empty: the answer is taken
+  };
+  const Case cases[] = {
+      {"endless body", CloudStandIn::Fault::endless_body, 0,
+       "创建记录失败: the answer is longer than 16 MiB"},
+      {"one byte over", CloudStandIn::Fault::padded, MAX_RESPONSE_BODY + 1,
+       "创建记录失败: the answer is longer than 16 MiB"},
+      {"exactly the cap", CloudStandIn::Fault::padded, MAX_RESPONSE_BODY, ""},
+      {"never answers", CloudStandIn::Fault::never_answers, 0,
+       "创建记录失败: Timeout was reached"},
+  };
+  for (const Case& c : cases) {
+    CloudStandIn service;
+    service.set_fault(c.fault);
+    service.set_answer_size(c.answer_size);
+    // Long enough for 16 MiB over loopback on a loaded machine: the cap, not the clock, ends
+    // the endless body.
+    const long total_ms = c.fault == CloudStandIn::Fault::never_answers ? 500 : 60000;
+    CloudClient client = client_for(service, {1000, total_ms});
+    client.set_session("me", "");
+    std::string error;
+    try {
+      EXPECT_FALSE(client.create_record("ComplaintLog", {{"a", 1}}).empty()) << c.name;
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
 TEST(CloudClient, ReportsRefusedConnectionsAndMissingObjects) {
   std::string url;
   {

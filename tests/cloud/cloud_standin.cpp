@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace vexling::testing {
 
@@ -37,6 +40,11 @@ CloudStandIn::CloudStandIn(std::string app_id, std::string app_key)
 }
 
 CloudStandIn::~CloudStandIn() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+  }
+  _released.notify_all();
   _server.stop();
   _thread.join();
 }
@@ -98,10 +106,48 @@ bool CloudStandIn::faulted(httplib::Response& res) {
     case Fault::slow:
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       return false;
+    case Fault::never_answers: {
+      std::unique_lock lock(_mutex);
+      _released.wait(lock, [this] { return _stopping; });
+      return true;
+    }
+    case Fault::endless_body:
+      res.status = 200;
+      res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, ' ');
+        return sink.write(block.data(), block.size());  // false once the client is gone
+      });
+      return true;
+    case Fault::padded: {
+      // White space after JSON is still JSON.
+      std::string body = R"({"objectId": "padded"})";
+      body.resize(std::max(body.size(), _answer_size.load()), ' ');
+      res.status = 200;
+      res.set_content(body, "application/json");
+      return true;
+    }
     case Fault::none:
       return false;
   }
   return false;
+}
+
+std::size_t CloudStandIn::open_connections() const {
+  // /proc/net/tcp: "sl local_address rem_address st ...", addresses as HEX_IP:HEX_PORT,
+  // state 01 = established.
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  std::size_t count = 0;
+  char port[8];
+  std::snprintf(port, sizeof port, ":%04X", static_cast<unsigned>(_port));
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    count += local.size() > 5 && local.compare(local.size() - 5, 5, port) == 0 && state == "01";
+  }
+  return count;
 }
 
 json CloudStandIn::create(const std::string& class_name, json fields) {

@@ -4,6 +4,7 @@
 // random port. Faults can be switched on to test the client's error paths.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,7 +18,11 @@ namespace vexling::testing {
 
 class CloudStandIn {
  public:
-  enum class Fault { none, server_error_text, malformed_json, slow };
+  // never_answers: the request is read and no answer ever comes (until the stand-in ends);
+  // endless_body: a 200 answer whose body never ends; padded: every request is answered
+  // {"objectId": "padded"} stretched with spaces to the size set by set_answer_size.
+  enum class Fault { none, server_error_text, malformed_json, slow, never_answers, endless_body,
+                     padded };
 
   CloudStandIn(std::string app_id = "test-app", std::string app_key = "test-key");
   ~CloudStandIn();
@@ -27,6 +32,10 @@ class CloudStandIn {
   const std::string& app_key() const { return _app_key; }
 
   void set_fault(Fault fault) { _fault = fault; }
+  void set_answer_size(std::size_t bytes) { _answer_size = bytes; }
+  // Connections accepted and still open from both ends (a held request whose client gave up
+  // no longer counts). Read from the system's TCP table.
+  std::size_t open_connections() const;
   // The SMS code that usersByMobilePhone accepts.
   void set_sms_code(std::string code);
 
@@ -49,6 +58,9 @@ class CloudStandIn {
   int _port = 0;
   std::thread _thread;
   std::atomic<Fault> _fault{Fault::none};
+  std::atomic<std::size_t> _answer_size{0};
+  std::condition_variable _released;  // wakes held requests when the stand-in ends
+  bool _stopping = false;             // under _mutex
   std::mutex _mutex;
   std::map<std::string, std::vector<nlohmann::json>> _classes;
   std::map<std::string, std::string> _sessions;  // token -> user objectId

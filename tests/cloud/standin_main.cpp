@@ -3,6 +3,8 @@
 // closes:
 //   requests          every request received so far ("METHOD path"), one a line, then "."
 //   objects <Class>   the objects of a class as one line of JSON
+//   never_answers     from now on requests are read and never answered; prints "ok"
+//   open              the connections still open from both ends, as a number
 // It takes the stand-in's default application id and key.
 #include <iostream>
 #include <string>
@@ -20,6 +22,11 @@ int main() {
       std::cout << '.' << std::endl;
     } else if (line.rfind("objects ", 0) == 0) {
       std::cout << nlohmann::json(standin.objects(line.substr(8))).dump() << std::endl;
+    } else if (line == "never_answers") {
+      standin.set_fault(vexling::testing::CloudStandIn::Fault::never_answers);
+      std::cout << "ok" << std::endl;
+    } else if (line == "open") {
+      std::cout << standin.open_connections() << std::endl;
     } else {
       std::cout << "unknown: " << line << std::endl;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -79,6 +80,17 @@ TEST(SyncEngine, ARunSendsEachOperationByItsTypeAndEmptiesTheQueue) {
   // insert 1, upsert 2 (query + create), two updates 1 + 2, the daily-mood pull 1; the
   // unknown type makes no call.
   EXPECT_EQ(service.requests().size() - before, 7u);
+}
+
+TEST(SyncEngine, AFullQueueStaysAtItsCapAndSaysSoOnce) {
+  auto engine = SyncEngine::create();
+  ::testing::internal::CaptureStderr();
+  for (std::size_t n = 0; n < SYNC_QUEUE_CAP + 3; ++n) {
+    engine->queue_operation("insert", "complaint_log", {{"n", n}});
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(engine->get_pending_count(), SYNC_QUEUE_CAP);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(SyncEngine, DropsAnOperationAfterThreeFailedRuns) {

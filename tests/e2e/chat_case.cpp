@@ -52,6 +52,18 @@ bool ChatCase::focus(const QString& target) const {
       10000);
 }
 
+void ChatCase::complain(const std::string& text, std::size_t stored_after) {
+  ASSERT_TRUE(focus_other_app());
+  key("F1");
+  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  ASSERT_TRUE(focus(chat_dialogs().front()));
+  paste(text);
+  key("ctrl+Return");
+  ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == stored_after; }, 30000))
+      << stored_complaints().size() << " stored; " << app->errors();
+  ASSERT_TRUE(wait_for_chat_dialogs(0));
+}
+
 void ChatCase::key(const QString& keys) const { session->tool("xdotool", {"key", keys}); }
 
 QStringList ChatCase::chat_dialogs() const {
@@ -77,15 +89,6 @@ QStringList ChatCase::other_windows() const {
 
 bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {
   return wait_until([&] { return chat_dialogs().size() == count; }, timeout_ms);
-}
-
-void ChatCase::complain_from_other_app(const std::string& text) {
-  ASSERT_TRUE(focus_other_app());
-  key("F1");
-  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
-  ASSERT_TRUE(focus(chat_dialogs().front()));
-  paste(text);
-  key("ctrl+Return");
 }
 
 void ChatCase::paste(const std::string& text) {

@@ -31,8 +31,9 @@ class ChatCase : public DesktopCase {
   QStringList other_windows() const;
   // Puts text on the clipboard and pastes it into the focused widget.
   void paste(const std::string& text);
-  // From the other application: the hotkey, the text pasted into the chat dialog, Ctrl+Enter.
-  void complain_from_other_app(const std::string& text);
+  // Opens the chat from another application with F1, pastes text and sends it; returns once
+  // stored_after complaints are stored and the dialog is gone (gtest failures otherwise).
+  void complain(const std::string& text, std::size_t stored_after);
   // What xev saw pressed, by key name.
   bool other_app_saw(const std::string& key_name) const;
 

@@ -4,10 +4,16 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 
 #include "chat_case.h"
+#include "config.h"
+#include "core/emotion_analyzer.h"
 #include "core/user_db.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
@@ -28,6 +34,12 @@ class ComplaintRoad : public ChatCase {
     ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->output() << app->errors();
     ASSERT_TRUE(focus(chat_dialogs().front()));
     paste(text);
+  }
+  // The line under the chat dialog's text box, where the dialog speaks.
+  QImage status_line(const QString& dialog) const {
+    const auto g = session->geometry(dialog);
+    if (!g) return {};
+    return session->screenshot().copy(g->x + 12, g->y + g->height - 28, g->width - 24, 18);
   }
   bool stored(std::size_t count, int timeout_ms = 15000) const {
     return wait_until([&] { return stored_complaints().size() == count; }, timeout_ms);
@@ -66,8 +78,10 @@ TEST_P(ComplaintRoad, HotkeyFromAnotherAppThenCtrlEnterStoresTheTextExactly) {
 
 TEST_P(ComplaintRoad, APastedMebibyteIsStoredAndThePetStaysResponsive) {
   start();
+  // As long as a complaint may be.
+  const std::string piece = "今天又加班到深夜，烦死了！";
   std::string text;
-  while (text.size() < (1u << 20)) text += "今天又加班到深夜，烦死了！";
+  while (text.size() + piece.size() <= MAX_COMPLAINT_BYTES) text += piece;
   open_chat_and_paste(text);
   QElapsedTimer taken;
   taken.start();
@@ -86,28 +100,85 @@ TEST_P(ComplaintRoad, APastedMebibyteIsStoredAndThePetStaysResponsive) {
   EXPECT_TRUE(wait_for_chat_dialogs(1));
 }
 
-TEST_P(ComplaintRoad, AFailedStoreKeepsTheDialogAndItsTextAndTheRetryStoresOnce) {
+TEST_P(ComplaintRoad, ALockedDatabaseChangesNothingAndTheRetryRecordsOnce) {
   start();
-  open_chat_and_paste("加班加到崩溃");
+  const std::string text = "加班加到崩溃";
+  open_chat_and_paste(text);
   {
-    // Another process holds the database's write lock.
+    // Another process holds the database's write lock for longer than the busy time-out.
     SQLite::Database holder(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READWRITE);
     holder.exec("BEGIN EXCLUSIVE");
+    const QString dialog = chat_dialogs().front();
+    const QImage quiet = status_line(dialog);
     key("ctrl+Return");
+    // The dialog says it is saving while it waits for the lock.
+    EXPECT_TRUE(wait_until([&] { return status_line(dialog) != quiet; }, 5000));
     ASSERT_TRUE(wait_until(
-        [&] { return app->errors().find("database is locked") != std::string::npos; }, 10000))
+        [&] { return app->errors().find("database is locked") != std::string::npos; }, 15000))
         << app->errors();
     EXPECT_EQ(chat_dialogs().size(), 1);
     holder.exec("COMMIT");
   }
   EXPECT_TRUE(stored_complaints().empty());
+  EXPECT_TRUE(journal().empty()) << journal().dump();
+  SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
+  EXPECT_EQ(db.execAndGet("SELECT total_complaints FROM user").getInt(), 0);
 
-  // The dialog kept the text: submitting again without typing stores it.
+  // The dialog kept the text: submitting again without typing stores it, scored once.
   ASSERT_TRUE(focus(chat_dialogs().front()));
   key("ctrl+Return");
   ASSERT_TRUE(stored(1)) << app->errors();
-  EXPECT_EQ(stored_complaints()[0].text, "加班加到崩溃");
+  EXPECT_EQ(stored_complaints()[0].text, text);
+  const double multiplier = db.execAndGet("SELECT grudge_speed_multiplier FROM user").getDouble();
+  const double once = std::min(EmotionAnalyzer().score(text) * multiplier, 100.0);
+  EXPECT_DOUBLE_EQ(stored_complaints()[0].grudge, once);
   EXPECT_TRUE(wait_for_chat_dialogs(0));
+  ASSERT_TRUE(wait_until([&] { return journal().size() == 1; }, 10000));
+  EXPECT_EQ(journal()[0]["grudge"].get<double>(), std::round(once * 10) / 10);
+  EXPECT_EQ(db.execAndGet("SELECT total_complaints FROM user").getInt(), 1);
+}
+
+TEST_P(ComplaintRoad, APasteOverOneMebibyteIsRefusedWithTheLimitMessageAndStoresNothing) {
+  start();
+  std::string text;
+  while (text.size() < (1u << 20)) text += "a";
+  text += "b";  // one byte over
+  open_chat_and_paste(text);
+  const QString dialog = chat_dialogs().front();
+  QImage settled = status_line(dialog);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const QImage now = status_line(dialog);
+        const bool same = now == settled;
+        settled = now;
+        return same;
+      },
+      10000));
+  key("ctrl+Return");
+  EXPECT_TRUE(wait_until([&] { return status_line(dialog) != settled; }, 10000)) << "no message";
+  EXPECT_EQ(chat_dialogs().size(), 1);
+  EXPECT_TRUE(stored_complaints().empty());
+  EXPECT_TRUE(journal().empty());
+}
+
+TEST_P(ComplaintRoad, AClickOnSendWithNothingTypedLeavesTheKeyboardInTheTextBox) {
+  start();
+  ASSERT_TRUE(focus_other_app());
+  key("F1");
+  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  const QString dialog = chat_dialogs().front();
+  ASSERT_TRUE(focus(dialog));
+  const auto g = session->geometry(dialog);
+  ASSERT_TRUE(g);
+  // "发送" fills the right end of the input row.
+  session->tool("xdotool", {"mousemove", QString::number(g->x + g->width - 20),
+                            QString::number(g->y + g->height - 40), "click", "1"});
+  EXPECT_EQ(chat_dialogs().size(), 1);
+  // Pasted and sent without clicking the text box first: it still had the keyboard.
+  paste("焦点还在");
+  key("ctrl+Return");
+  ASSERT_TRUE(stored(1)) << app->errors();
+  EXPECT_EQ(stored_complaints()[0].text, "焦点还在");
 }
 
 TEST_P(ComplaintRoad, TheCoolDownIconTakesThePetBackToLevelZero) {

@@ -17,7 +17,8 @@ void DesktopCase::SetUp() {
   if (compositor() && QStandardPaths::findExecutable("xcompmgr").isEmpty()) {
     GTEST_SKIP() << "xcompmgr is not installed";
   }
-  session = std::make_unique<XSession>(XSession::Options{.compositor = compositor()});
+  session =
+      std::make_unique<XSession>(XSession::Options{.compositor = compositor(), .screen = screen});
   if (seed_onboarded_user) {
     std::filesystem::create_directories(data());
     testing::ScopedEnv env("VEXLING_DATA_DIR", data().string());

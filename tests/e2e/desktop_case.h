@@ -30,6 +30,8 @@ class DesktopCase : public ::testing::TestWithParam<bool> {
   // Cases start with a user who has answered the questionnaire, which would otherwise open
   // on a fresh data folder and hold the input; a case about first start clears this first.
   bool seed_onboarded_user = true;
+  // Xvfb's screen, for cases that need another size (set before SetUp).
+  QString screen = QStringLiteral("1280x1024x24");
 
  private:
   vexling::testing::TempDir _dir;

@@ -21,10 +21,6 @@ class HelpLineRoad : public ChatCase {
  protected:
   // On a day without events, so that no holiday greeting replaces the bubble of a case.
   void start_on_a_plain_day() { start(faked_clock("@2024-06-08 10:00:00")); }
-  void submit(const std::string& text) {
-    ASSERT_NO_FATAL_FAILURE(complain_from_other_app(text));
-    ASSERT_TRUE(wait_for_chat_dialogs(0)) << app->errors();
-  }
   // The visible bubble whose text matches pattern (its window carries the text as its name).
   QString bubble(const QString& pattern, int timeout_ms = 10000) const {
     QString found;
@@ -64,7 +60,7 @@ class HelpLineRoad : public ChatCase {
 
 TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
   start_on_a_plain_day();
-  ASSERT_NO_FATAL_FAILURE(submit("我真的坚持不住了"));
+  ASSERT_NO_FATAL_FAILURE(complain("我真的坚持不住了", 1));
   const QString crisis = bubble("12356");
   ASSERT_FALSE(crisis.isEmpty()) << "no bubble with the national number";
   const auto box = session->geometry(crisis);
@@ -119,7 +115,7 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
       << "the drag did not move the pet";
   const QPoint glyph(pet->x + CHAT_GLYPH.x() - WINDOW_X, pet->y + CHAT_GLYPH.y() - WINDOW_Y);
 
-  ASSERT_NO_FATAL_FAILURE(submit("加班"));  // the day's first complaint: a greeting and an answer about overtime
+  ASSERT_NO_FATAL_FAILURE(complain("加班", 1));  // the day's first complaint: a greeting and an answer about overtime
   const QString greeting = bubble("吐槽|新的一天");
   ASSERT_FALSE(greeting.isEmpty()) << "no bubble";
   const auto box = session->geometry(greeting);

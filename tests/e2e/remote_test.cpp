@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -123,6 +124,10 @@ class CloudServer {
     }
     return lines;
   }
+  // From now on the stand-in reads requests and never answers them.
+  void never_answer() { ask("never_answers"); }
+  // Connections to the stand-in still open from both ends: requests it holds unanswered.
+  int open_connections() { return ask("open").toInt(); }
   nlohmann::json objects(const std::string& class_name) {
     return nlohmann::json::parse(ask("objects " + QString::fromStdString(class_name)).toStdString());
   }
@@ -145,12 +150,6 @@ class CloudServer {
 
 class RemoteRoad : public ChatCase {
  protected:
-  void complain(const std::string& text, std::size_t stored_after) {
-    ASSERT_NO_FATAL_FAILURE(complain_from_other_app(text));
-    ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == stored_after; }, 30000))
-        << stored_complaints().size() << " stored; " << app->errors();
-    ASSERT_TRUE(wait_for_chat_dialogs(0));
-  }
   // Clicks the cool-down icon until the reset is stored; a comfort bubble still open can
   // keep the hover bar from showing for a few seconds.
   bool cool_down() const {
@@ -348,6 +347,28 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
                                       !program_window_of_size(340, 280).isEmpty(); }, 20000));
   QThread::msleep(1000);
   EXPECT_EQ(user_lookups(), 2u);
+  ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+TEST_P(RemoteRoad, ACloudServerThatNeverAnswersHoldsNothingUp) {
+  CloudServer cloud;
+  cloud.never_answer();
+  fs::create_directories(data());
+  std::ofstream(data() / ".session") << "cloud-user-1\nplain-session-token\n";
+  start(cloud.cloud_env());
+  // The kept session's check has reached the server, which holds it.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto requests = cloud.requests();
+        return std::find(requests.begin(), requests.end(), "GET /1.1/users/me") != requests.end();
+      },
+      20000))
+      << app->errors();
+  // The pet takes the hotkey and opens its chat while the check still waits for its answer.
+  ASSERT_TRUE(focus_other_app());
+  key("F1");
+  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  EXPECT_GE(cloud.open_connections(), 1) << "the check had ended before the pet answered";
   ASSERT_NO_FATAL_FAILURE(quit());
 }
 

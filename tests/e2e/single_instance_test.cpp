@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -36,6 +37,24 @@ TEST_F(SingleInstanceLock, APlantedLinkIsNotFollowed) {
   std::filesystem::create_symlink(target, lock_file("VexlingLinkTest"));
   EXPECT_TRUE(acquire_single_instance("VexlingLinkTest"));  // cannot tell: the start goes on
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(SingleInstanceLock, EachDataFolderIsLockedOnceAndNeverThroughALink) {
+  namespace fs = std::filesystem;
+  const auto first = temp.path() / "first", second = temp.path() / "second";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  EXPECT_TRUE(acquire_data_folder_lock(first));
+  EXPECT_FALSE(acquire_data_folder_lock(first));
+  EXPECT_TRUE(acquire_data_folder_lock(second));  // another folder, another pet
+  EXPECT_EQ(fs::status(first / DATA_FOLDER_LOCK).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  const auto linked = temp.path() / "linked", target = temp.path() / "target";
+  fs::create_directories(linked);
+  fs::create_symlink(target, linked / DATA_FOLDER_LOCK);
+  EXPECT_THROW(acquire_data_folder_lock(linked), std::runtime_error);
+  EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace

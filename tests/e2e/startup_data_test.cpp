@@ -24,6 +24,8 @@ namespace {
 
 const QRect PET_SQUARE(WINDOW_X, WINDOW_Y, 160, 160);
 const QPoint DESKTOP_SPOT(WINDOW_X - 20, WINDOW_Y - 20);
+// The title of the box that says why the program could not start.
+const QString FAILED_START = QStringLiteral("Vexling无法启动");
 
 Date days_after(const Date& day, int days) { return civil_from_days(days_from_civil(day) + days); }
 
@@ -114,18 +116,40 @@ TEST_P(StartupData, QuittingJustAfterMidnightStillSummarisesTheDayThatEnded) {
   EXPECT_EQ(summarised_count(day), 1);
 }
 
-TEST_P(StartupData, AnUnusableDatabaseEndsStartUpWithAReasonAndLeavesTheFileAlone) {
+TEST_P(StartupData, AnUnusableDatabaseEndsStartUpWithAReasonInABoxAndLeavesTheFileAlone) {
   const std::string garbage = "this is not a database";
   {
     std::ofstream file(data() / "vexling.db", std::ios::binary);
     file << garbage;
   }
   VexlingProcess app(*session, data(), runtime());
+  // The reason in a box for a user without a terminal: its text, selected and copied.
+  QString box;
+  ASSERT_TRUE(wait_until([&] { return !(box = session->find_window(FAILED_START)).isEmpty(); },
+                         15000))
+      << app.errors();
+  EXPECT_NE(app.errors().find("vexling.db"), std::string::npos) << app.errors();
+  EXPECT_TRUE(session->find_window(WINDOW_TITLE).isEmpty());
+  const Geometry g = session->geometry(box).value();
+  std::string copied;
+  int line = 0;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        // A click into the text (its first line lies some 10-40 pixels down), then select
+        // all and copy.
+        const int y = g.y + 10 + (line++ % 4) * 10;
+        session->tool("xdotool", {"mousemove", QString::number(g.x + g.width / 2),
+                                  QString::number(y), "click", "1", "sleep", "0.2", "key",
+                                  "ctrl+a", "sleep", "0.2", "key", "ctrl+c"});
+        copied = session->tool("xclip", {"-o", "-selection", "clipboard"}).out;
+        return copied.find("vexling.db") != std::string::npos;
+      },
+      15000))
+      << copied;
+  session->tool("xdotool", {"windowactivate", "--sync", box, "key", "Return"});
   ASSERT_TRUE(app.wait_for_exit());
   EXPECT_TRUE(app.exited_normally());
   EXPECT_EQ(app.exit_code(), 1);
-  EXPECT_NE(app.errors().find("vexling.db"), std::string::npos) << app.errors();
-  EXPECT_TRUE(session->find_window(WINDOW_TITLE).isEmpty());
   std::ifstream file(data() / "vexling.db", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), garbage);
 }

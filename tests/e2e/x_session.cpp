@@ -81,7 +81,7 @@ XSession::XSession(Options options) {
     _server->setStandardErrorFile(QProcess::nullDevice());
     // -displayfd: the number is printed once the server accepts connections.
     _server->start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0",
-                            "1280x1024x24", "-nolisten", "tcp", "+extension", "Composite"});
+                            options.screen, "-nolisten", "tcp", "+extension", "Composite"});
     QByteArray ready;
     while (!ready.contains('\n') && _server->waitForReadyRead(10000)) {
       ready += _server->readAllStandardOutput();
@@ -100,12 +100,22 @@ XSession::XSession(Options options) {
     throw std::runtime_error("openbox did not start on " + _display.toStdString());
   }
   tool("xsetroot", {"-solid", "#204060"});  // after openbox, which paints the root black
-  if (options.compositor) {
-    _compositor = start("xcompmgr", {});
-    if (!wait_until([&] { return compositor_running(); }, 10000)) {
-      throw std::runtime_error("xcompmgr did not start");
-    }
+  if (options.compositor && !start_compositor()) throw std::runtime_error("xcompmgr did not start");
+}
+
+bool XSession::start_compositor() {
+  if (!_compositor) _compositor = start("xcompmgr", {});
+  return wait_until([&] { return compositor_running(); }, 10000);
+}
+
+bool XSession::stop_compositor() {
+  if (_compositor) {
+    _compositor->terminate();
+    if (!_compositor->waitForFinished(3000)) _compositor->kill();
+    _compositor->waitForFinished(3000);
+    _compositor.reset();
   }
+  return wait_until([&] { return !compositor_running(); }, 10000);
 }
 
 XSession::~XSession() {
@@ -138,6 +148,29 @@ QImage XSession::screenshot() const {
   process.start("import", {"-window", "root", "png:-"});
   process.waitForFinished(20000);
   return QImage::fromData(process.readAllStandardOutput(), "PNG");
+}
+
+QImage XSession::grab(const QRect& area) const {
+  xcb_connection_t* connection = xcb_connect(_display.toLatin1().constData(), nullptr);
+  QImage image;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    auto* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                      static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+                      static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()),
+                      ~0u),
+        nullptr);
+    // A 24-bit screen delivers 32 bits a pixel, as QImage::Format_RGB32 holds them.
+    if (reply && xcb_get_image_data_length(reply) == area.width() * area.height() * 4) {
+      image = QImage(xcb_get_image_data(reply), area.width(), area.height(), QImage::Format_RGB32)
+                  .copy();
+    }
+    std::free(reply);
+  }
+  xcb_disconnect(connection);
+  return image;
 }
 
 QString XSession::find_window(const QString& title) const {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -39,6 +40,7 @@ class XSession {
  public:
   struct Options {
     bool compositor = false;
+    QString screen = QStringLiteral("1280x1024x24");  // Xvfb's -screen 0 argument
   };
   explicit XSession(Options options);
   ~XSession();
@@ -51,6 +53,8 @@ class XSession {
 
   // The whole screen as the user sees it.
   QImage screenshot() const;
+  // A part of it, straight from the server: fast enough to sample many times a second.
+  QImage grab(const QRect& area) const;
   // The visible window whose title is exactly title, or empty.
   QString find_window(const QString& title) const;
   std::optional<Geometry> geometry(const QString& window) const;
@@ -58,6 +62,9 @@ class XSession {
   // bare desktop) that the pointer meets at a screen position.
   QString window_at(int x, int y) const;
   bool compositor_running() const;
+  // Starts or stops xcompmgr while programs run; true once the selection says so.
+  bool start_compositor();
+  bool stop_compositor();
   // Focuses the window and presses Alt+F4, which openbox turns into a close request, as a
   // user would. False when the window never got the focus or is still there after three
   // attempts.

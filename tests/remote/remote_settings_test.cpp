@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/mysql_client.h"
 #include "support/temp_dir.h"
@@ -67,6 +71,95 @@ TEST(RemoteSettings, FileReadableByOthersIsMadeOwnerOnly) {
   EXPECT_EQ(RemoteSettings::load(file).get("mysql.password"), "s3cret");
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+std::size_t lines_of(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(RemoteSettings, OnlyASmallRegularFileOfTheUserIsRead) {
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms shared = owner | fs::perms::group_read | fs::perms::others_read;
+  const std::string setting = "mysql.host = db.local\n";
+  const auto padded = [&](std::size_t size) {
+    return setting + "#" + std::string(size - setting.size() - 2, 'x') + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file, const fs::path& other)> make;
+    bool read;
+  };
+  const Case cases[] = {
+      {"byte-order mark",
+       [&](const fs::path& f, const fs::path&) { write_file(f, "\xEF\xBB\xBF" + setting, owner); },
+       true},
+      {"exactly 64 KiB",
+       [&](const fs::path& f, const fs::path&) {
+         write_file(f, padded(RemoteSettings::MAX_FILE_BYTES), owner);
+       },
+       true},
+      {"one byte more",
+       [&](const fs::path& f, const fs::path&) {
+         write_file(f, padded(RemoteSettings::MAX_FILE_BYTES + 1), owner);
+       },
+       false},
+      {"link to a real file",
+       [&](const fs::path& f, const fs::path& other) {
+         write_file(other, setting, shared);
+         fs::create_symlink(other, f);
+       },
+       false},
+      {"named pipe without a writer",
+       [&](const fs::path& f, const fs::path&) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false},
+      {"folder", [&](const fs::path& f, const fs::path&) { fs::create_directory(f); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const fs::path file = dir.path() / "remote.conf", other = dir.path() / "elsewhere";
+    c.make(file, other);
+    ::testing::internal::CaptureStderr();
+    const RemoteSettings first = RemoteSettings::load(file);
+    const RemoteSettings second = RemoteSettings::load(file);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.get("mysql.host"),
+              c.read ? std::optional<std::string>("db.local") : std::nullopt);
+    EXPECT_EQ(second.get("mysql.host"), first.get("mysql.host"));
+    EXPECT_EQ(lines_of(said), c.read ? 0u : 1u) << said;
+    // Nothing is done through the link: its target keeps its modes.
+    if (fs::exists(other)) {
+      EXPECT_EQ(fs::status(other).permissions() & fs::perms::all, shared);
+    }
+  }
+}
+
+TEST(RemoteSettings, NumbersAreAllDigitsInRangeElseTheBuiltInValueStays) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"5604", "5604"},          {" 5604 ", "5604"},
+      {"065535", "065535"},      {"1", "1"},
+      {"5604abc", std::nullopt}, {std::string("56\0", 3), std::nullopt},
+      {"0", std::nullopt},       {"65536", std::nullopt},
+      {"-1", std::nullopt},      {"+80", std::nullopt},
+      {"", std::nullopt},        {"99999999999999999999999", std::nullopt},
+      {"5 604", std::nullopt},   {"８０", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    testing::TempDataDir data;
+    write_file(data.path() / RemoteSettings::FILE_NAME,
+               "network.probe_port = " + text + "\nmysql.port = " + text + "\n",
+               fs::perms::owner_read | fs::perms::owner_write);
+    ::testing::internal::CaptureStderr();
+    const RemoteSettings settings = RemoteSettings::load();
+    const auto port = settings.get("network.probe_port");
+    EXPECT_EQ(settings.get("network.probe_port"), port);
+    EXPECT_EQ(port, expected);
+    const std::string mysql_port = default_mysql_settings().at("port");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mysql_port, expected ? *expected : MYSQL_CONFIG.at("port"));
+    // Each bad setting is said once, however often it is asked for.
+    EXPECT_EQ(lines_of(said), expected ? 0u : 2u) << said;
+  }
 }
 
 TEST(RemoteSettings, MissingFileLeavesTheEnvironment) {

@@ -2,11 +2,18 @@
 // in a temporary data folder, a fixed clock and a seeded random source.
 #include "app/complaint_flow.h"
 
+#include "app/busy_retry.h"
+
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/Database.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +22,7 @@
 #include "data/comfort_dict.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
+#include "util/paths.h"
 
 namespace vexling {
 namespace {
@@ -44,7 +52,9 @@ class ComplaintFlowTest : public ::testing::Test {
   }
   std::optional<BubbleAnswer> submit(const std::string& text, double old_grudge) {
     analyzer.set_grudge(old_grudge);
-    return run_complaint_flow(parts(), text);
+    const ComplaintOutcome outcome = run_complaint_flow(parts(), text);
+    EXPECT_TRUE(outcome.stored);
+    return outcome.answer;
   }
   void set_multiplier(double multiplier) {
     SQLite::Database db((data.path() / "vexling.db").string(), SQLite::OPEN_READWRITE);
@@ -177,21 +187,141 @@ TEST_F(ComplaintFlowTest, ACoolDownResetsEverythingAndCountsAsTheDaysFirstEntry)
   EXPECT_EQ(next->duration_ms, 5000);
 }
 
-TEST_F(ComplaintFlowTest, AFailedStoreStopsTheFlowAfterTheJournal) {
-  {
-    SQLite::Database db((data.path() / "vexling.db").string(), SQLite::OPEN_READWRITE);
-    db.exec("DROP TABLE complaint_log");
+// One complete set of the stores a complaint moves, in files of its own in the data folder.
+struct Stores {
+  Stores(std::shared_ptr<FixedClock> clock, const std::string& name)
+      : journal(name + ".json", clock),
+        db(name + ".db", clock),
+        rng(7),
+        user_id(db.get_or_create_user()),
+        db_file(name + ".db"),
+        journal_file(name + ".json") {}
+
+  ComplaintParts parts() {
+    return {analyzer, state_manager, journal, db, rng, user_id, last_keywords};
   }
-  EXPECT_ANY_THROW(submit(RISE_BY_ANGER, 0.0));
-  // The steps before the store stay done.
-  EXPECT_DOUBLE_EQ(analyzer.grudge(), 20.0);
-  EXPECT_EQ(state_manager.state().level, 20);
-  ASSERT_EQ(mood_history.get_today_records().size(), 1u);
-  EXPECT_EQ(mood_history.get_today_records()[0]["text"], RISE_BY_ANGER);
-  // ... on disk too, when the failure reaches the dialog.
-  const auto on_disk = MoodHistory("mood_history.json", clock).get_today_records();
-  ASSERT_EQ(on_disk.size(), 1u);
-  EXPECT_EQ(on_disk[0]["text"], RISE_BY_ANGER);
+  // Everything a complaint can move, apart from the user's id and creation time.
+  std::string snapshot() {
+    nlohmann::ordered_json all;
+    all["grudge"] = analyzer.grudge();
+    all["pet"] = {state_manager.state().raw_grudge, state_manager.state().level};
+    all["keywords"] = last_keywords;
+    std::ifstream in(data_dir() / journal_file, std::ios::binary);
+    all["journal file"] = std::string(std::istreambuf_iterator<char>(in), {});
+    const MoodSummary today = journal.get_today_mood_summary();
+    all["today"] = {today.count, today.avg_grudge, today.max_grudge, today.trend, today.keywords};
+    const Record user = db.get_user();
+    all["user"] = {user.integer("total_complaints"), user.real("current_grudge"),
+                   user.text("last_complaint_time")};
+    for (const Record& row : db.get_today_complaints(user_id)) {
+      all["rows"].push_back({row.integer("id"), row.text("timestamp"), row.text("text"),
+                             row.real("grudge"), row.integer("level"), row.text("keywords")});
+    }
+    SeededRandom next = rng;  // a copy: the snapshot must not move the source
+    all["next random"] = next.uniform();
+    return all.dump();
+  }
+
+  EmotionAnalyzer analyzer;
+  PetStateManager state_manager;
+  MoodHistory journal;
+  UserDB db;
+  SeededRandom rng;
+  std::string user_id;
+  std::vector<std::string> last_keywords;
+  std::string db_file;
+  std::string journal_file;
+};
+
+// A refused commit changes nothing anywhere, and the retry gives exactly what one clean
+// submit gives: the complaint is committed before the grudge, the pet or the journal move.
+TEST(ComplaintCommit, ARefusedCommitChangesNothingAndTheRetryCountsOnce) {
+  testing::TempDataDir data;
+  const auto clock = std::make_shared<FixedClock>(LocalDateTime{2026, 3, 10, 10, 0, 0});
+  const auto path_of = [&](const std::string& file) { return (data.path() / file).string(); };
+  struct Case {
+    const char* name;
+    const char* refuse_sql;  // run on a second connection that stays open
+    const char* release_sql;
+    bool throws;  // a busy database is reported as not stored, any other failure throws
+  };
+  const Case cases[] = {
+      {"locked by another connection", "BEGIN IMMEDIATE", "COMMIT", false},
+      {"failing after the row was written",
+       "CREATE TRIGGER refuse AFTER UPDATE ON user BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+       "DROP TRIGGER refuse", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("case") + std::to_string(&c - cases);
+    Stores clean(clock, name + "-clean");
+    Stores tried(clock, name);
+    for (Stores* stores : {&clean, &tried}) {
+      stores->analyzer.set_grudge(20.0);
+      ASSERT_TRUE(run_complaint_flow(stores->parts(), SMALL_WORD).stored);  // the day's first
+    }
+    const ComplaintOutcome once = run_complaint_flow(clean.parts(), RISE_BY_ANGER);
+    ASSERT_TRUE(once.stored && once.answer);
+
+    const std::string before = tried.snapshot();
+    SQLite::Database other(path_of(tried.db_file), SQLite::OPEN_READWRITE);
+    other.exec(c.refuse_sql);
+    if (c.throws) {
+      EXPECT_ANY_THROW(run_complaint_flow(tried.parts(), RISE_BY_ANGER));
+    } else {
+      EXPECT_FALSE(run_complaint_flow(tried.parts(), RISE_BY_ANGER).stored);
+    }
+    other.exec(c.release_sql);
+    EXPECT_EQ(tried.snapshot(), before);
+
+    const ComplaintOutcome retried = run_complaint_flow(tried.parts(), RISE_BY_ANGER);
+    ASSERT_TRUE(retried.stored && retried.answer);
+    EXPECT_EQ(retried.answer->text, once.answer->text);
+    EXPECT_EQ(retried.answer->duration_ms, once.answer->duration_ms);
+    EXPECT_EQ(tried.snapshot(), clean.snapshot());
+  }
+}
+
+// A busy database is tried again from the event loop: other work on the loop (here the
+// release of the lock) goes on meanwhile, and the tries end at the limit.
+TEST(BusyRetry, TriesAgainFromTheEventLoopUntilStoredOrOutOfTime) {
+  testing::TempDataDir data;
+  UserDB db("vexling.db");
+  const std::string user = db.get_or_create_user();
+  const auto rows = [&] { return db.get_today_complaints(user).size(); };
+  struct Case {
+    const char* name;
+    bool release;  // the lock holder lets go after a few busy tries
+    bool stored;
+  };
+  for (const Case c : {Case{"released", true, true}, Case{"held throughout", false, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t rows_before = rows();
+    auto holder = std::make_unique<SQLite::Database>((data.path() / "vexling.db").string(),
+                                                     SQLite::OPEN_READWRITE);
+    holder->exec("BEGIN IMMEDIATE");
+    ASSERT_FALSE(db.try_update_complaint(user, "锁", 10, 10, {"烦"}));
+    BusyRetry retry(std::chrono::milliseconds(300), std::chrono::milliseconds(5));
+    int tries = 0;
+    std::optional<std::pair<bool, std::string>> result;
+    QEventLoop loop;
+    retry.start(
+        [&] {
+          if (++tries == 3 && c.release) QTimer::singleShot(0, [&] { holder.reset(); });
+          return db.try_update_complaint(user, "锁", 10, 10, {"烦"});
+        },
+        [&](bool stored, const std::string& why) {
+          result.emplace(stored, why);
+          loop.quit();
+        });
+    loop.exec();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->first, c.stored);
+    EXPECT_EQ(result->second, c.stored ? "" : "database is locked");
+    EXPECT_FALSE(retry.active());
+    holder.reset();
+    EXPECT_EQ(rows(), rows_before + (c.stored ? 1 : 0));
+  }
 }
 
 }  // namespace

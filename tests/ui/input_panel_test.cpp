@@ -35,7 +35,11 @@ class ChatDialogTest : public ::testing::Test {
 
   QWidget _pet;
   std::vector<std::string> _submitted;
-  ChatDialog _dialog{&_pet, [this](const std::string& text) { _submitted.push_back(text); }};
+  ChatDialog _dialog{&_pet, [this](const std::string& text) {
+                       _submitted.push_back(text);
+                       return _outcome;
+                     }};
+  ChatDialog::Submit _outcome = ChatDialog::Submit::Taken;
 };
 
 TEST_F(ChatDialogTest, OpensBesideThePetWithItsTextsAndSize) {
@@ -103,12 +107,94 @@ TEST_F(ChatDialogTest, ASecondShowGivesAFreshEmptyDialog) {
 }
 
 TEST_F(ChatDialogTest, AFailingSubmitKeepsTheTextAndTheDialog) {
-  ChatDialog failing(&_pet, [](const std::string&) { throw std::runtime_error("disk full"); });
+  ChatDialog failing(&_pet, [](const std::string&) -> ChatDialog::Submit {
+    throw std::runtime_error("disk full");
+  });
   failing.show();
   failing.text_input()->setPlainText(QStringLiteral("别丢下我"));
   failing._submit();
   EXPECT_TRUE(failing.is_visible());
   EXPECT_EQ(failing.text_input()->toPlainText(), QStringLiteral("别丢下我"));
+}
+
+TEST_F(ChatDialogTest, ATextOverOneMebibyteIsKeptAndRefusedWithTheLimitMessage) {
+  // "烦" is three bytes of UTF-8: one "a" and 349525 of them make exactly 1 MiB.
+  QString at_limit = QStringLiteral("a");
+  at_limit += QString(349525, QChar(0x70E6));
+  struct Case {
+    QString typed;
+    bool taken;
+  };
+  const Case cases[] = {
+      {QStringLiteral("  \n") + at_limit + QStringLiteral(" \n"), true},  // trimmed first
+      {at_limit + QStringLiteral("b"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.size());
+    _submitted.clear();
+    _dialog.show();
+    _dialog.text_input()->setPlainText(c.typed);
+    _dialog._submit();
+    EXPECT_EQ(_submitted.size(), c.taken ? 1u : 0u);
+    EXPECT_EQ(_dialog.is_visible(), !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(_submitted[0].size(), std::size_t{1} << 20);
+      continue;
+    }
+    EXPECT_EQ(_dialog.text_input()->toPlainText(), c.typed);
+    EXPECT_TRUE(_dialog.status()->isVisible());
+    EXPECT_EQ(_dialog.status()->text(), TOO_LONG_TEXT);
+    EXPECT_EQ(_dialog.window()->size(), QSize(320, 150));
+
+    // Cut down, the same dialog sends it.
+    _dialog.text_input()->setPlainText(QStringLiteral("短一点"));
+    _dialog._submit();
+    EXPECT_EQ(_submitted, std::vector<std::string>{"短一点"});
+    EXPECT_FALSE(_dialog.is_visible());
+  }
+}
+
+TEST_F(ChatDialogTest, WhileSavingItSaysSoTakesNoSecondSubmitAndEndsAsTheSaveDoes) {
+  _outcome = ChatDialog::Submit::Saving;
+  _dialog.show();
+  _dialog.text_input()->setPlainText(QStringLiteral("锁住了"));
+  _dialog._submit();
+  EXPECT_TRUE(_dialog.is_saving());
+  EXPECT_TRUE(_dialog.status()->isVisible());
+  EXPECT_EQ(_dialog.status()->text(), SAVING_TEXT);
+  type_and(QStringLiteral("锁住了"), Qt::ControlModifier, Qt::Key_Return);
+  EXPECT_EQ(_submitted.size(), 1u) << "a second submit while saving";
+
+  _dialog.finish_saving(false);  // not stored: the text stays for another try
+  EXPECT_TRUE(_dialog.is_visible());
+  EXPECT_FALSE(_dialog.is_saving());
+  EXPECT_FALSE(_dialog.status()->isVisible());
+  EXPECT_EQ(_dialog.text_input()->toPlainText(), QStringLiteral("锁住了"));
+
+  _dialog._submit();
+  EXPECT_EQ(_submitted.size(), 2u);
+  _dialog.finish_saving(true);
+  EXPECT_FALSE(_dialog.is_visible());
+
+  // Closing the dialog gives its save up.
+  _dialog.show();
+  _dialog.text_input()->setPlainText(QStringLiteral("算了"));
+  _dialog._submit();
+  QTest::keyClick(_dialog.text_input(), Qt::Key_Escape);
+  EXPECT_FALSE(_dialog.is_saving());
+  EXPECT_FALSE(_dialog.is_visible());
+}
+
+TEST_F(ChatDialogTest, AClickOnSendWithNothingTypedLeavesTheFocusInTheTextBox) {
+  _dialog.show();
+  QApplication::setActiveWindow(_dialog.window());
+  _dialog.text_input()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), _dialog.text_input());
+  QTest::mouseClick(button(QStringLiteral("发送")), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(_submitted.empty());
+  EXPECT_TRUE(_dialog.is_visible());
+  EXPECT_EQ(QApplication::focusWidget(), _dialog.text_input());
 }
 
 TEST_F(ChatDialogTest, StaysOnTheScreenWhenThePetIsAtItsEdge) {

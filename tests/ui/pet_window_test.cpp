@@ -504,6 +504,22 @@ TEST_F(PetWindowTest, ComfortBubbleStaysOnTheScreenOfThePet) {
   EXPECT_EQ(window->comfort_window()->geometry().topLeft(), available.topLeft());
 }
 
+TEST_F(PetWindowTest, AnOpenBubbleFollowsACompositorThatStartsOrStopsAndKeepsItsPlaceAndTime) {
+  build();
+  window->show_comfort_bubble("一二三", 1000);
+  const QRect place = window->comfort_window()->geometry();
+  EXPECT_FALSE(window->comfort_window()->testAttribute(Qt::WA_TranslucentBackground));
+  root->move(500, 500);  // a bubble does not follow the pet
+  for (const bool compositing : {true, false}) {
+    window->set_compositing(compositing);
+    ASSERT_NE(window->comfort_window(), nullptr);
+    EXPECT_EQ(window->comfort_window()->testAttribute(Qt::WA_TranslucentBackground), compositing);
+    EXPECT_EQ(window->comfort_window()->geometry(), place);
+    EXPECT_EQ(window->comfort_window()->lines(), std::vector<std::string>{"一二三"});
+  }
+  EXPECT_TRUE(run_until([&] { return window->comfort_window() == nullptr; }, 2000));
+}
+
 TEST_F(PetWindowTest, DrawnRegionHoldsDrawnPixelsAndInputRegionTheShownIcons) {
   build();
   EXPECT_TRUE(window->drawn_region().contains(QPoint(80, 80)));

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 
@@ -50,9 +52,24 @@ TEST_F(ScreenshotManagerTest, WritesTheCardIntoTheDefaultFolderUnderItsLevelAndT
     EXPECT_TRUE(card.hasAlphaChannel());
     EXPECT_EQ(card.pixelColor(0, 0).alpha(), 0);
   }
-  // The same second again replaces the file.
-  _manager.capture_pet(nullptr, 50, "相当生气", "");
-  EXPECT_EQ(std::distance(fs::directory_iterator(default_dir()), fs::directory_iterator()), 2);
+}
+
+TEST_F(ScreenshotManagerTest, CardsOfTheSameSecondGetNumberedNamesAndNoneIsReplaced) {
+  const std::string first = _manager.capture_pet(nullptr, 50, "相当生气", "第一条");
+  const auto first_size = fs::file_size(path_from_utf8(first));
+  // A folder may hold a name from elsewhere: it is skipped like a card.
+  fs::create_directories(default_dir() / "vexling_50%_20240501_123456_3.png");
+  std::vector<std::string> names;
+  for (int i = 0; i < 2; ++i) {
+    names.push_back(fs::path(path_from_utf8(_manager.capture_pet(nullptr, 50, "相当生气", "")))
+                        .filename()
+                        .string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"vexling_50%_20240501_123456_2.png",
+                                             "vexling_50%_20240501_123456_4.png"}));
+  EXPECT_EQ(fs::file_size(path_from_utf8(first)), first_size);
+  EXPECT_FALSE(QImage(QString::fromStdString(first)).isNull());
+  EXPECT_EQ(std::distance(fs::directory_iterator(default_dir()), fs::directory_iterator()), 4);
 }
 
 TEST_F(ScreenshotManagerTest, SaveFolderFallsBackToTheDefaultWhenTheChoiceIsGone) {
@@ -76,9 +93,26 @@ TEST_F(ScreenshotManagerTest, SaveFolderFallsBackToTheDefaultWhenTheChoiceIsGone
   EXPECT_TRUE(fs::exists(path_from_utf8(_manager.capture_pet(nullptr, 0, "平静", ""))));
 }
 
+TEST_F(ScreenshotManagerTest, ACardInTheDefaultFolderIsOwnerOnlyOneInAChosenFolderKeepsTheUmask) {
+  TempDir elsewhere;
+  const mode_t old_mask = ::umask(0);
+  const fs::path kept = path_from_utf8(_manager.capture_pet(nullptr, 0, "平静", ""));
+  _manager.set_save_dir(path_to_utf8(elsewhere.path()));
+  const fs::path chosen = path_from_utf8(_manager.capture_pet(nullptr, 10, "平静", ""));
+  ::umask(old_mask);
+  const auto modes = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(kept.parent_path(), default_dir());
+  EXPECT_EQ(modes(default_dir()), fs::perms::owner_all);
+  EXPECT_EQ(modes(kept), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(modes(chosen), fs::perms::owner_read | fs::perms::owner_write |
+                               fs::perms::group_read | fs::perms::group_write |
+                               fs::perms::others_read | fs::perms::others_write);
+}
+
 TEST_F(ScreenshotManagerTest, AWriteFailureIsReportedNotReturnedAsAPath) {
-  // A folder squatting on the card's file name makes the write fail.
-  fs::create_directories(default_dir() / "vexling_50%_20240501_123456.png");
+  // A folder no file can be made in, even by the superuser.
+  if (!fs::is_directory("/proc")) GTEST_SKIP() << "no /proc here";
+  _manager.set_save_dir("/proc");
   EXPECT_THROW(_manager.capture_pet(nullptr, 50, "相当生气", ""), std::runtime_error);
 }
 

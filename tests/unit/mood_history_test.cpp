@@ -219,7 +219,6 @@ TEST_F(MoodHistoryTest, ClearRemovesOneDayOfBothKinds) {
 
 TEST_F(MoodHistoryTest, LenientRecordsAreReadAndKept) {
   const std::string odd = R"([
-  42,
   {"date": "2024-05-01"},
   {"date": "2024-05-01", "grudge": "high", "keywords": "烦"},
   {"date": "2024-05-01", "grudge": 30, "keywords": ["累", 7], "text": 5},
@@ -236,14 +235,15 @@ TEST_F(MoodHistoryTest, LenientRecordsAreReadAndKept) {
   EXPECT_EQ(journal->get_today_record_count(), 3u);
   journal->record_reset();
   const auto saved = JournalRecord::parse(read_bytes(file()));
-  EXPECT_EQ(saved.size(), 6u);
-  EXPECT_EQ(saved[0], 42);
+  EXPECT_EQ(saved.size(), 5u);
+  EXPECT_EQ(saved[1]["grudge"], "high");
 }
 
 // A save formats only the records it has not formatted before; whatever the history of the
 // journal, the file must be exactly the whole journal in the file format.
 TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
-  write_bytes(file(), R"([42, [], {}, {"date": "2024-05-01", "nested": {"a": [1, {"b": []}]}},
+  write_bytes(file(), R"([{}, {"date": "2024-05-01", "grudge": "high", "keywords": [1, null]},
+    {"level": 3.5, "keywords": []}, {"timestamp": false},
     {"date": "2024-04-30", "text": "line\nbreak"}])");
   auto journal = open();
   std::vector<std::string> expected_texts = {"?", "?", "?", "?", "line\nbreak"};
@@ -260,6 +260,22 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   journal->record_reset();
   expected_texts.push_back("reset");
   check("a reset");
+  // A long text is formatted anew at each save instead of being kept formatted.
+  std::string long_text = "\"引号\"\n";
+  while (long_text.size() < 3 * 4096) long_text += "长";
+  journal->add_record(long_text, 30, 30, {"烦"});
+  expected_texts.push_back(long_text);
+  check("a long text");
+  // ... and read back whole, though it is held only in its lines.
+  const auto today = journal->get_today_records();
+  ASSERT_FALSE(today.empty());
+  EXPECT_EQ(today.back()["text"], long_text);
+  EXPECT_EQ(today.back()["keywords"], JournalRecord({"烦"}));
+  EXPECT_EQ(today.back()["grudge"], 30.0);
+  EXPECT_THAT(journal->get_today_mood_summary().keywords, ::testing::Contains("烦"));
+  journal->record_reset();
+  expected_texts.push_back("reset");
+  check("a save after the long text");
   journal->clear_today(Date{2024, 4, 30});
   expected_texts.erase(expected_texts.begin() + 4);
   check("a clear of another day");
@@ -271,33 +287,20 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   EXPECT_EQ(read_bytes(file()), "[]");
 }
 
-TEST_F(MoodHistoryTest, ABackgroundSaveIsOnDiskOnceWaitedForAndBeforeAnyLaterWrite) {
-  auto journal = open();
-  journal->add_record_in_background("first", 10, 10, {"烦"});
-  EXPECT_EQ(journal->get_today_record_count(), 1u);  // in memory at once
-  journal->wait_saved();
-  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("first"));
-
-  // A change right after a background save: the file ends with both, in order.
-  journal->add_record_in_background("second", 20, 20, {});
-  journal->record_reset();
-  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("first", "second", "reset"));
-
-  // The journal's end waits for a write still running.
-  journal->add_record_in_background("last", 30, 30, {});
-  journal.reset();
-  EXPECT_THAT(texts_of(open()->get_today_records()),
-              ElementsAre("first", "second", "reset", "last"));
-  EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
-  EXPECT_EQ(read_bytes(file()), python_rewrite(file()));
-}
-
 TEST_F(MoodHistoryTest, UnusableFileIsMovedAsideNotOverwritten) {
   const std::pair<const char*, std::string> cases[] = {
       {"broken JSON", "[{\"date\": \"2024-05-01\","},
       {"not UTF-8", "[\"\xff\xfe\"]"},
       {"not a list", "{\"date\": \"2024-05-01\"}"},
       {"empty file", ""},
+      {"a record that is not an object", "[{\"date\": \"2024-05-01\"}, 42]"},
+      {"an unknown key", "[{\"date\": \"2024-05-01\", \"mood\": 1}]"},
+      {"a nested value", "[{\"text\": {\"a\": 1}}]"},
+      {"a list outside keywords", "[{\"text\": [\"a\"]}]"},
+      {"nested keywords", "[{\"keywords\": [[\"烦\"]]}]"},
+      {"20,000 levels deep", std::string(20000, '[') + std::string(20000, ']')},
+      {"deep inside a record",
+       "[{\"keywords\": " + std::string(60000, '[') + std::string(60000, ']') + "}]"},
   };
   for (const auto& [what, bytes] : cases) {
     testing::TempDataDir dir;

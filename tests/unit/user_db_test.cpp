@@ -533,6 +533,35 @@ TEST_F(UserDBTest, CloseThenReopenOnNextOperation) {
   EXPECT_EQ(open()->get_user().integer("total_complaints"), 1);
 }
 
+// The try does not wait for a lock another connection holds (the holder lets go a moment
+// later, which a waiting call would see), and the operations after it wait as before.
+TEST_F(UserDBTest, ATryAtABusyDatabaseDoesNotWaitAndLaterOperationsStillDo) {
+  auto db = open();
+  const std::string id = db->get_or_create_user();
+  const auto rows = [&] { return db->get_today_complaints(id).size(); };
+  const auto held_for_a_moment = [&] {
+    auto holder = std::make_shared<SQLite::Database>(raw());
+    holder->exec("BEGIN IMMEDIATE");
+    return std::thread([holder] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      holder->exec("COMMIT");
+    });
+  };
+
+  std::thread releaser = held_for_a_moment();
+  EXPECT_FALSE(db->try_update_complaint(id, "忙", 10, 10, {"烦"}));
+  releaser.join();
+  EXPECT_EQ(rows(), 0u);
+
+  releaser = held_for_a_moment();
+  db->update_complaint(id, "等一下", 10, 10, {"烦"});  // waits for the lock
+  releaser.join();
+  EXPECT_EQ(rows(), 1u);
+  EXPECT_TRUE(db->try_update_complaint(id, "空了", 10, 10, {"烦"}));
+  EXPECT_EQ(rows(), 2u);
+  EXPECT_EQ(db->get_user().integer("total_complaints"), 2);
+}
+
 TEST_F(UserDBTest, UnusableFilesFailNamingThemAndStayUntouched) {
   const std::string garbage = "this is not a database, just some text\n" + std::string(5000, 'z');
   { std::ofstream(data.path() / "text.db", std::ios::binary) << garbage; }
