@@ -3,33 +3,9 @@
 #include <algorithm>
 
 #include "config.h"
-#include "data/comfort_dict.h"
+#include "data/crisis_detector.h"
 
 namespace vexling {
-namespace {
-
-std::optional<BubbleAnswer> choose_answer(Random& rng, bool is_crisis, std::size_t today_entries,
-                                          double grudge_delta,
-                                          const std::vector<std::string>& keywords) {
-  if (is_crisis) {
-    return BubbleAnswer{get_comfort_text(rng, grudge_delta, keywords, true), CRISIS_BUBBLE_MS};
-  }
-  if (today_entries <= 1) {
-    std::string text = get_first_complaint_greeting(rng);
-    if (const std::string response = get_keyword_response(keywords, rng); !response.empty()) {
-      text.append("\n").append(response);
-    } else if (grudge_delta >= COMFORT_RISE) {
-      text.append("\n").append(get_comfort_text(rng, grudge_delta, keywords));
-    }
-    return BubbleAnswer{std::move(text), FIRST_COMPLAINT_BUBBLE_MS};
-  }
-  if (grudge_delta >= COMFORT_RISE) {
-    return BubbleAnswer{get_comfort_text(rng, grudge_delta, keywords), COMFORT_BUBBLE_MS};
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 ComplaintOutcome run_complaint_flow(const ComplaintParts& parts, const std::string& text) {
   const double old_grudge = parts.analyzer.grudge();
@@ -52,7 +28,7 @@ ComplaintOutcome run_complaint_flow(const ComplaintParts& parts, const std::stri
   const double grudge_delta = grudge - old_grudge;
   const bool is_crisis = detect_crisis(text);
   const std::size_t today_entries = parts.mood_history.get_today_record_count();
-  return {true, choose_answer(parts.rng, is_crisis, today_entries, grudge_delta, keywords)};
+  return {true, choose_answer(parts.rng, is_crisis, today_entries <= 1, grudge_delta, keywords)};
 }
 
 void run_cool_down(const ComplaintParts& parts) {

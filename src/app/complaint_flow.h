@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bubble_answer.h"
 #include "core/emotion_analyzer.h"
 #include "core/mood_history.h"
 #include "core/pet_state.h"
@@ -13,17 +14,6 @@
 #include "util/random.h"
 
 namespace vexling {
-
-inline constexpr int CRISIS_BUBBLE_MS = 8000;
-inline constexpr int FIRST_COMPLAINT_BUBBLE_MS = 6000;
-inline constexpr int COMFORT_BUBBLE_MS = 5000;
-// A rise of at least this much earns a comfort line.
-inline constexpr double COMFORT_RISE = 5.0;
-
-struct BubbleAnswer {
-  std::string text;
-  int duration_ms = 0;
-};
 
 // The controller's members the flow works on; all of them outlive the call.
 struct ComplaintParts {

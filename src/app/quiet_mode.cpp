@@ -25,13 +25,14 @@ void QuietMode::set_enabled(bool enabled) {
   _update();
 }
 
-void QuietMode::show_bubble(const std::string& text, int duration_ms) {
+void QuietMode::show_bubble(const std::string& text, int duration_ms,
+                            std::function<void()> on_click) {
   // Behind the ones still waiting, so they show in the order they came.
   if (_quiet || !_held.empty()) {
-    _held.push_back({text, duration_ms});
+    _held.push_back({text, duration_ms, std::move(on_click)});
     return;
   }
-  _pet.show_comfort_bubble(text, duration_ms);
+  _pet.show_comfort_bubble(text, duration_ms, std::move(on_click));
 }
 
 void QuietMode::_update() {
@@ -54,7 +55,7 @@ void QuietMode::_show_next_held() {
   if (_quiet || _held.empty()) return;
   const Bubble bubble = _held.front();
   _held.pop_front();
-  _pet.show_comfort_bubble(bubble.text, bubble.duration_ms);
+  _pet.show_comfort_bubble(bubble.text, bubble.duration_ms, bubble.on_click);
   if (!_held.empty()) _next_held.start(bubble.duration_ms);
 }
 

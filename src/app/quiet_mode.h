@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,12 +33,14 @@ class QuietMode : public QObject {
   void set_enabled(bool enabled);
   bool quiet() const { return _quiet; }
   // The pet's bubble: now, or once the pet is back and the bubbles held before it are shown.
-  void show_bubble(const std::string& text, int duration_ms);
+  // on_click: what a click on it does (none: it lets the pointer through).
+  void show_bubble(const std::string& text, int duration_ms, std::function<void()> on_click = {});
 
  private:
   struct Bubble {
     std::string text;
     int duration_ms = 0;
+    std::function<void()> on_click;
   };
   void _update();
   void _show_next_held();

@@ -37,6 +37,7 @@
 namespace vexling {
 
 class GrudgeDetailDialog;
+class HelpLineDialog;
 class HistoryWindow;
 class ScreenshotDialog;
 class ScreenshotManager;
@@ -88,6 +89,8 @@ class VexlingApp : public QObject {
   // The complaint flow and its answer; false when the database was busy (nothing changed).
   bool _store_complaint(const std::string& text);
   void _on_reset();
+  // The help-line dialog: from the menus and from a click on a crisis bubble.
+  void _show_help_lines();
 
   // The chat hotkey: a binding on the main window plus the global listener.
   void _setup_hotkey(const std::string& hotkey_name = "f1");
@@ -159,6 +162,7 @@ class VexlingApp : public QObject {
   std::unique_ptr<ScreenshotManager> _screenshot;
   std::unique_ptr<ScreenshotDialog> _screenshot_dialog;
   std::unique_ptr<GrudgeDetailDialog> _detail_dialog;
+  std::unique_ptr<HelpLineDialog> _help_line_dialog;
   std::unique_ptr<HistoryWindow> _history_window;
   // Onboarding, settings and the tray icon: each dialog lives while its window is open.
   std::unique_ptr<OnboardingDialog> _onboarding_dialog;

@@ -36,7 +36,11 @@ bool VexlingApp::_store_complaint(const std::string& text) {
   const ComplaintOutcome outcome = run_complaint_flow(_complaint_parts(), text);
   if (!outcome.stored) return false;
   _push_complaint(text, _analyzer->grudge(), _last_keywords);
-  if (outcome.answer) _quiet_mode->show_bubble(outcome.answer->text, outcome.answer->duration_ms);
+  if (const auto& answer = outcome.answer) {
+    std::function<void()> on_click;
+    if (answer->crisis) on_click = [this] { _show_help_lines(); };
+    _quiet_mode->show_bubble(answer->text, answer->duration_ms, std::move(on_click));
+  }
   return true;
 }
 

@@ -46,8 +46,9 @@ void VexlingApp::_show_settings() {
 }
 
 void VexlingApp::_setup_tray() {
-  // The tray hands both entries to the event loop itself, after its own signal returned.
-  auto tray = std::make_unique<TrayIcon>([this] { _show_settings(); }, [this] { _quit_app(); });
+  // The tray hands its entries to the event loop itself, after its own signal returned.
+  auto tray = std::make_unique<TrayIcon>([this] { _show_settings(); }, [this] { _quit_app(); },
+                                         [this] { _show_help_lines(); });
   if (tray->start()) _systray = std::move(tray);
 }
 

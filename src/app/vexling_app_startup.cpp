@@ -11,6 +11,7 @@
 #include "core/text_generator.h"
 #include "platform/single_instance.h"
 #include "ui/grudge_detail_dialog.h"
+#include "ui/help_line_dialog.h"
 #include "ui/history_window.h"
 #include "ui/screenshot.h"
 #include "ui/screenshot_dialog.h"
@@ -67,16 +68,20 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
                            {"on_screenshot", [this] { _on_screenshot(); }},
                            {"on_grudge_detail", [this] { _on_grudge_detail(); }},
                            {"on_screenshot_tool", [this] { _on_screenshot_tool(); }},
+                           {"on_help_lines", [this] { _show_help_lines(); }},
                            {"on_history", [this] { _on_history(); }},
                            {"on_settings", [this] { _show_settings(); }},
                            {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
+  _pet_window->set_bubble_input(
+      [this](QWindow& bubble, const QRegion& region) { _desktop->set_input_region(bubble, region); });
   _setup_reach();
 
   _chat_dialog = std::make_unique<ChatDialog>(
       _root.get(), [this](const std::string& text) { return _on_text_submit(text); });
   _screenshot_dialog = std::make_unique<ScreenshotDialog>(_root.get());
   _detail_dialog = std::make_unique<GrudgeDetailDialog>(_root.get());
+  _help_line_dialog = std::make_unique<HelpLineDialog>(_root.get());
   _detail_dialog->set_history_callback([this] { _on_history(); });
   _history_window = std::make_unique<HistoryWindow>(_root.get());
 

@@ -18,6 +18,8 @@ constexpr double NEGATIVE_SCORE_THRESHOLD = 0.6;
 constexpr double CLASSIFIER_NEGATIVE_RAW = 5.0;
 constexpr double NEGATED_NEGATIVE_SHARE = 0.5;
 constexpr double NEGATED_POSITIVE_SHARE = 0.8;
+// The one keyword of a non-blank text without a negative lexicon word.
+constexpr std::string_view NO_KEYWORD = "烦";
 
 double clamp_grudge(double value) { return std::clamp(value, 0.0, 100.0); }
 
@@ -70,12 +72,21 @@ void EmotionAnalyzer::_tokenize(std::string_view text, Visit&& visit) const {
 }
 
 double EmotionAnalyzer::analyze(std::string_view text) {
-  const double updated = score(text);
+  const double updated = _score(text, nullptr);
   _grudge.store(updated, std::memory_order_relaxed);
   return updated;
 }
 
-double EmotionAnalyzer::score(std::string_view text) const {
+double EmotionAnalyzer::analyze(std::string_view text, std::vector<std::string>& keywords) {
+  keywords.clear();
+  const double updated = _score(text, &keywords);
+  _grudge.store(updated, std::memory_order_relaxed);
+  return updated;
+}
+
+double EmotionAnalyzer::score(std::string_view text) const { return _score(text, nullptr); }
+
+double EmotionAnalyzer::_score(std::string_view text, std::vector<std::string>* keywords) const {
   if (utf8::is_blank(text)) return grudge();
   double negative = 0.0;
   double positive = 0.0;
@@ -83,6 +94,9 @@ double EmotionAnalyzer::score(std::string_view text) const {
   const LexiconEntry* back2 = nullptr;
   const LexiconEntry* back1 = nullptr;
   _tokenize(text, [&](const LexiconEntry* token) {
+    if (keywords != nullptr && token != nullptr && token->negative_weight > 0) {
+      keywords->emplace_back(token->word);
+    }
     if (token != nullptr && (token->negative_weight > 0 || token->positive_weight > 0)) {
       double multiplier = 1.0;
       bool negated = false;
@@ -111,6 +125,7 @@ double EmotionAnalyzer::score(std::string_view text) const {
     back2 = back1;
     back1 = token;
   });
+  if (keywords != nullptr && keywords->empty()) keywords->emplace_back(NO_KEYWORD);
   const double total = negative + positive;
   double raw = 0.0;
   if (total == 0.0) {
@@ -127,7 +142,7 @@ std::vector<std::string> EmotionAnalyzer::get_keywords(std::string_view text) co
   _tokenize(text, [&](const LexiconEntry* token) {
     if (token != nullptr && token->negative_weight > 0) keywords.emplace_back(token->word);
   });
-  if (keywords.empty()) keywords.emplace_back("烦");
+  if (keywords.empty()) keywords.emplace_back(NO_KEYWORD);
   return keywords;
 }
 

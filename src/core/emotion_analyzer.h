@@ -20,6 +20,8 @@ class EmotionAnalyzer {
 
   // Scores the text, updates the grudge and returns it; a blank text changes nothing.
   double analyze(std::string_view text);
+  // analyze(text), with get_keywords(text) put into keywords, in one pass over the text.
+  double analyze(std::string_view text, std::vector<std::string>& keywords);
   // The grudge analyze(text) would give, without storing it.
   double score(std::string_view text) const;
   // 0, 10, ..., 100 for the current grudge.
@@ -34,6 +36,8 @@ class EmotionAnalyzer {
   // lexicon entry (nullptr for a token in no table). Defined and used in the .cpp only.
   template <class Visit>
   void _tokenize(std::string_view text, Visit&& visit) const;
+  // The score, with the keywords put into keywords when it is given.
+  double _score(std::string_view text, std::vector<std::string>* keywords) const;
 
   // Written on the GUI thread only; atomic because the cloud push reads the level elsewhere.
   std::atomic<double> _grudge{0.0};

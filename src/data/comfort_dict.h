@@ -56,4 +56,9 @@ ComfortPool comfort_pool(double rise, const std::vector<std::string>& keywords =
 std::string get_comfort_text(Random& rng, double rise,
                              const std::vector<std::string>& keywords = {}, bool crisis = false);
 
+// A crisis answer never goes without the national help line: the picked crisis line, a line
+// break, and HELP_LINE_AFTER_NUMBER when the line already carries a phone number, else
+// HELP_LINE_AFTER_CRISIS_LINE.
+std::string with_help_line(std::string_view crisis_line);
+
 }  // namespace vexling

@@ -62,14 +62,22 @@ RE2::Options options(bool case_sensitive) {
 
 // Each table is one alternation: only whether any of its patterns is found matters, and one
 // pass over the text keeps detection linear in its length.
+// Every rule but the veto needs one of these in the text: a high-risk word, a direct
+// pattern or a death word. Most texts hold none, and one pass tells them apart.
+std::string any_rule_pattern() {
+  return alternatives(high_risk_keywords, true) + "|" + alternatives(direct_crisis_patterns, false) +
+         "|" + alternatives(death_related_words, true);
+}
+
 struct CrisisRegexes {
+  RE2 any_rule{any_rule_pattern(), options(false)};
   RE2 direct{alternatives(direct_crisis_patterns, false), options(false)};
   RE2 high_risk{alternatives(high_risk_keywords, true), options(true)};
   RE2 false_positive{false_positive_pattern(), options(true)};
   RE2 intent{alternatives(intent_patterns, false), options(false)};
 
   CrisisRegexes() {
-    for (const RE2* re : {&direct, &high_risk, &false_positive, &intent}) {
+    for (const RE2* re : {&any_rule, &direct, &high_risk, &false_positive, &intent}) {
       if (!re->ok()) throw std::logic_error("crisis pattern: " + re->error());
     }
   }
@@ -146,6 +154,7 @@ std::string _analyze_word_pos(std::string_view text, std::string_view word) {
 bool detect_crisis(std::string_view text) {
   // Sanitised first: RE2 would not let "." cross a bad byte, so a crisis could be missed.
   const std::string clean = utf8::sanitize(text);
+  if (!found(clean, regexes().any_rule)) return false;
   // Suicide or self-harm named outright is always a crisis: an intensifier elsewhere
   // ("我想死，累死了") must not hide it, so the false-positive veto skips this rule.
   if (found(clean, regexes().high_risk)) return true;

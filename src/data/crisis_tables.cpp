@@ -104,4 +104,16 @@ static_assert(all_filled(direct_crisis_patterns) && all_filled(high_risk_keyword
               all_filled(de_complement_adverbs) && all_filled(curse_words) &&
               all_filled(curse_particles));
 
+constexpr std::array<HelpLine, 3> HELP_LINES = {{
+    {"全国心理援助热线", NATIONAL_HELP_LINE},
+    {"24小时热线", "400-161-9995"},
+    {"求助热线", "010-82951332"},
+}};
+constexpr std::string_view HELP_LINE_AFTER_CRISIS_LINE = "心理援助热线：12356";
+constexpr std::string_view HELP_LINE_AFTER_NUMBER = "也可拨打：12356";
+constexpr std::string_view EMERGENCY_NOTE = "如遇紧急危险，请立即拨打110或120";
+
+static_assert(HELP_LINE_AFTER_CRISIS_LINE.ends_with(NATIONAL_HELP_LINE) &&
+              HELP_LINE_AFTER_NUMBER.ends_with(NATIONAL_HELP_LINE));
+
 }  // namespace vexling

@@ -26,4 +26,20 @@ extern const std::array<std::string_view, 67> de_complement_adverbs;
 extern const std::array<std::string_view, 4> curse_words;
 extern const std::array<std::string_view, 41> curse_particles;
 
+// Help lines, shown as label, "：", number. 12356 is China's national psychological
+// assistance hotline, one number for every province since 2025; the other two are the
+// regional lines that also appear among the crisis lines.
+struct HelpLine {
+  std::string_view label;
+  std::string_view number;
+};
+extern const std::array<HelpLine, 3> HELP_LINES;
+inline constexpr std::string_view NATIONAL_HELP_LINE = "12356";
+// The second line of every crisis answer: after a crisis line without a phone number, and
+// after one that already carries a (regional) number.
+extern const std::string_view HELP_LINE_AFTER_CRISIS_LINE;
+extern const std::string_view HELP_LINE_AFTER_NUMBER;
+// Under the help lines: in immediate danger the emergency numbers come first.
+extern const std::string_view EMERGENCY_NOTE;
+
 }  // namespace vexling

@@ -167,6 +167,8 @@ void PetWindow::_on_drag(QPointF) {
 void PetWindow::_show_context_menu() {
   if (_context_menu == nullptr) {
     _context_menu = new QMenu(_parent);
+    _context_menu->addAction(QStringLiteral("求助热线"), this,
+                             [this] { _run_action("on_help_lines"); });
     _context_menu->addAction(QStringLiteral("历史"), this, [this] { _run_action("on_history"); });
     _context_menu->addAction(QStringLiteral("设置"), this, [this] { _run_action("on_settings"); });
     _context_menu->addAction(QStringLiteral("退出"), this, [this] { _run_action("on_quit"); });

@@ -15,6 +15,7 @@
 //     "on_screenshot"      icon 📷
 //     "on_screenshot_tool" icon 💻
 //     "on_grudge_detail"   icon 📊
+//     "on_help_lines"      "求助热线" in the pet's right-click menu
 //     "on_history"         "历史" in the pet's right-click menu
 //     "on_settings"        "设置" in the pet's right-click menu
 //     "on_quit"            "退出" in the pet's right-click menu
@@ -77,8 +78,10 @@ class PetWindow : public QObject {
 
   Canvas* get_canvas() const { return _canvas; }
 
-  // Shows text in the bubble above the pet for duration_ms, replacing an open bubble.
-  void show_comfort_bubble(const std::string& text, int duration_ms = 5000);
+  // Shows text in the bubble above the pet for duration_ms, replacing an open bubble. The
+  // bubble lets the pointer through, unless on_click is given: then a click on it runs that.
+  void show_comfort_bubble(const std::string& text, int duration_ms = 5000,
+                           Action on_click = {});
   void hide_comfort_bubble();
   // Plays the caller's frames (ignored while an animation plays); without on_done the
   // window's own finish runs afterwards.
@@ -89,6 +92,8 @@ class PetWindow : public QObject {
   QRegion drawn_region() const;
   QRegion input_region() const;
   void set_on_region_changed(Action on_region_changed);
+  // How each bubble tells the window system where it meets the pointer.
+  void set_bubble_input(ComfortBubble::InputRegionSetter set_input);
   // Whether a compositor blends windows now: bubbles are drawn with per-pixel alpha when one
   // does, else on TRANSPARENT_COLOR with a window mask; an open bubble is made again in the
   // new way, where it is, for the rest of its time.
@@ -135,6 +140,8 @@ class PetWindow : public QObject {
   void _play_pulse_after_transition();
   void _finish_animation();
   void _region_changed();
+  // Makes and shows the bubble window for the open bubble's lines, click and input region.
+  void _open_bubble(std::vector<std::string> lines, const BubbleGeometry& geometry);
   void _preload_pictures(int level);
 
   QWidget* _parent;
@@ -161,6 +168,8 @@ class PetWindow : public QObject {
   FramePlayer _animation_id;
   QPointer<ComfortBubble> _comfort_window;
   QTimer _comfort_hide_id;
+  ComfortBubble::InputRegionSetter _bubble_input;
+  Action _comfort_click;  // what a click on the open bubble does; none: it takes no clicks
   Action _on_region_changed;
 };
 

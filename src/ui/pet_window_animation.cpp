@@ -51,15 +51,26 @@ void PetWindow::play_custom_animation(std::vector<AnimationFrame> frames, Action
   _animation_id.play(std::move(frames), std::move(on_done));
 }
 
-void PetWindow::show_comfort_bubble(const std::string& text, int duration_ms) {
+void PetWindow::show_comfort_bubble(const std::string& text, int duration_ms, Action on_click) {
   hide_comfort_bubble();
   std::vector<std::string> lines = wrap_bubble_text(text);
   const QPoint pet_center = screen_position(*_parent) + QPoint(PET_CENTER_X, PET_CENTER_Y);
   const BubbleGeometry geometry = bubble_geometry(lines, QFontMetrics(bubble_font()), pet_center,
                                                   available_area_at(pet_center));
-  _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);
-  _comfort_window->show();
+  _comfort_click = std::move(on_click);
+  _open_bubble(std::move(lines), geometry);
   _comfort_hide_id.start(duration_ms);
+}
+
+void PetWindow::_open_bubble(std::vector<std::string> lines, const BubbleGeometry& geometry) {
+  _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent,
+                                      bool(_comfort_click), _bubble_input);
+  if (_comfort_click) connect(_comfort_window, &ComfortBubble::clicked, this, _comfort_click);
+  _comfort_window->show();
+}
+
+void PetWindow::set_bubble_input(ComfortBubble::InputRegionSetter set_input) {
+  _bubble_input = std::move(set_input);
 }
 
 void PetWindow::set_compositing(bool compositing) {
@@ -70,8 +81,7 @@ void PetWindow::set_compositing(bool compositing) {
                                 _comfort_window->geometry()};
   std::vector<std::string> lines = _comfort_window->lines();
   delete _comfort_window;
-  _comfort_window = new ComfortBubble(_parent, std::move(lines), geometry, _translucent);
-  _comfort_window->show();
+  _open_bubble(std::move(lines), geometry);
 }
 
 void PetWindow::hide_comfort_bubble() {

@@ -1,8 +1,6 @@
 #include "ui/screenshot_dialog.h"
 
-#include <QClipboard>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -113,13 +111,7 @@ void ScreenshotDialog::_copy_result() {
   if (_result_text.isNull()) return;
   const std::string text = utf8::trim(_result_text->toPlainText().toStdString());
   if (text.empty()) return;
-  if (_clipboard_writer != nullptr) {
-    _clipboard_writer->write(text);
-  } else {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(QString::fromStdString(text));
-  }
+  copy_to_clipboard(_clipboard_writer, text);
   QPointer<QPushButton> button = _copy_btn;
   button->setText(QStringLiteral("✅已复制"));
   // Tied to the button: a dialog closed or replaced meanwhile takes the reset with it.

@@ -70,8 +70,10 @@ bool ensure_tray_icon_file(const QString& path) {
   return writer.write(draw_tray_icon()) && file.commit();
 }
 
-TrayIcon::TrayIcon(Callback on_settings, Callback on_quit)
-    : _on_settings(std::move(on_settings)), _on_quit(std::move(on_quit)) {}
+TrayIcon::TrayIcon(Callback on_settings, Callback on_quit, Callback on_help_lines)
+    : _on_settings(std::move(on_settings)),
+      _on_quit(std::move(on_quit)),
+      _on_help_lines(std::move(on_help_lines)) {}
 
 TrayIcon::~TrayIcon() { stop(); }
 
@@ -80,6 +82,10 @@ bool TrayIcon::start() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
   try {
     _menu = std::make_unique<QMenu>();
+    if (_on_help_lines) {
+      QObject::connect(_menu->addAction(QStringLiteral("求助热线")), &QAction::triggered,
+                       [callback = _on_help_lines] { post(callback); });
+    }
     QAction* settings = _menu->addAction(QStringLiteral("设置"));
     _menu->setDefaultAction(settings);
     QObject::connect(settings, &QAction::triggered, [callback = _on_settings] { post(callback); });

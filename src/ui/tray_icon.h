@@ -1,6 +1,7 @@
 #pragma once
-// The system-tray icon: a small red disc whose menu opens the settings ("设置", also the
-// platform's activation gesture on the icon) and quits the program ("退出").
+// The system-tray icon: a small red disc whose menu opens the help lines ("求助热线"), the
+// settings ("设置", also the platform's activation gesture on the icon) and quits the
+// program ("退出").
 
 #include <QImage>
 #include <QString>
@@ -27,9 +28,10 @@ class TrayIcon {
  public:
   using Callback = std::function<void()>;
 
-  // Both callbacks run on the GUI thread from the event loop, after the tray's own signal
-  // has returned, so they may stop or destroy this object. Nothing is shown yet.
-  TrayIcon(Callback on_settings, Callback on_quit);
+  // The callbacks run on the GUI thread from the event loop, after the tray's own signal
+  // has returned, so they may stop or destroy this object. Without on_help_lines the menu
+  // has no "求助热线". Nothing is shown yet.
+  TrayIcon(Callback on_settings, Callback on_quit, Callback on_help_lines = {});
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
@@ -48,6 +50,7 @@ class TrayIcon {
  private:
   Callback _on_settings;
   Callback _on_quit;
+  Callback _on_help_lines;
   std::unique_ptr<QMenu> _menu;
   std::unique_ptr<QSystemTrayIcon> _tray;
 };

@@ -295,7 +295,8 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   ASSERT_NO_FATAL_FAILURE(complain("老板又让加班，烦死了", 1));
   ASSERT_TRUE(wait_until([&] { return cloud.objects("ComplaintLog").size() == 1; }, 20000))
       << app->errors();
-  ASSERT_NO_FATAL_FAILURE(complain("开会开到十点，加班加到崩溃", 2));
+  // No crisis text: a crisis bubble takes clicks, and it lies over the icons clicked below.
+  ASSERT_NO_FATAL_FAILURE(complain("开会开到十点，加班加到烦死了", 2));
   ASSERT_TRUE(wait_until([&] { return cloud.objects("ComplaintLog").size() == 2; }, 20000))
       << app->errors();
 

@@ -168,8 +168,8 @@ TEST_P(ProfileOnDesktop, QuestionnaireTraySettingsHotkeyAndQuit) {
   ASSERT_TRUE(icon) << "no icon in the tray";
   ASSERT_TRUE(std::filesystem::exists(icon_file()));
 
-  // "设置" opens the settings; F5 is the fifth entry of the hotkey menu.
-  choose_in_tray(*icon, 0);
+  // "设置" (after "求助热线") opens the settings; F5 is the fifth entry of the hotkey menu.
+  choose_in_tray(*icon, 1);
   QString settings;
   ASSERT_TRUE(
       wait_until([&] { return !(settings = session->find_window(SETTINGS)).isEmpty(); }, 15000));
@@ -196,7 +196,7 @@ TEST_P(ProfileOnDesktop, QuestionnaireTraySettingsHotkeyAndQuit) {
   ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == 1; }, 10000));
 
   // The tray's "退出" runs the quit order: the day is summarised and the status is 0.
-  choose_in_tray(*icon, 1);
+  choose_in_tray(*icon, 2);
   ASSERT_TRUE(app->wait_for_exit(20000));
   EXPECT_TRUE(app->exited_normally());
   EXPECT_EQ(app->exit_code(), 0) << app->errors();

@@ -101,7 +101,8 @@ class TrayOnXvfb : public ::testing::Test {
 TEST_F(TrayOnXvfb, TheIconShowsInTheTrayAndItsEntriesRunTheirCallbacks) {
   int settings = 0;
   int quits = 0;
-  TrayIcon tray([&] { ++settings; }, [&] { ++quits; });
+  int help_lines = 0;
+  TrayIcon tray([&] { ++settings; }, [&] { ++quits; }, [&] { ++help_lines; });
   ASSERT_TRUE(tray.start());
   // Docked once it sits in the host's strip at the top right.
   const QRect strip(1024 - 100, 0, 100, 24);
@@ -109,6 +110,9 @@ TEST_F(TrayOnXvfb, TheIconShowsInTheTrayAndItsEntriesRunTheirCallbacks) {
       << "the icon was not docked";
   EXPECT_EQ(tray.tray()->toolTip(), QStringLiteral("Vexling"));
   EXPECT_EQ(tray.menu()->defaultAction(), entry(tray.menu(), QStringLiteral("设置")));
+  QStringList entries;
+  for (const QAction* action : tray.menu()->actions()) entries << action->text();
+  EXPECT_EQ(entries, (QStringList{"求助热线", "设置", "退出"}));
   EXPECT_TRUE(QFileInfo::exists(tray_icon_path()));
 
   // The icon's reds are on the screen where the tray put it.
@@ -133,9 +137,12 @@ TEST_F(TrayOnXvfb, TheIconShowsInTheTrayAndItsEntriesRunTheirCallbacks) {
   choose(tray, QStringLiteral("设置"));
   EXPECT_TRUE(run_until([&] { return settings == 2; }));
   EXPECT_EQ(quits, 0);
+  choose(tray, QStringLiteral("求助热线"));
+  EXPECT_TRUE(run_until([&] { return help_lines == 1; }));
   choose(tray, QStringLiteral("退出"));
   EXPECT_TRUE(run_until([&] { return quits == 1; }));
   EXPECT_EQ(settings, 2);
+  EXPECT_EQ(help_lines, 1);
 
   tray.stop();
   EXPECT_FALSE(tray.is_running());

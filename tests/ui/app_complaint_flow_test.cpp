@@ -152,13 +152,16 @@ TEST_F(ComplaintFlowTest, ACrisisIsAnsweredWithACrisisLineBeforeAnyOtherRule) {
   const auto first = submit(CRISIS_TEXT, 0.0);  // the day's first entry
   ASSERT_TRUE(first);
   EXPECT_EQ(first->duration_ms, 8000);
-  EXPECT_TRUE(holds(CRISIS_LINES, first->text)) << first->text;
+  EXPECT_TRUE(holds(CRISIS_LINES, first->text.substr(0, first->text.find('\n')))) << first->text;
+  EXPECT_TRUE(first->text.ends_with("12356")) << first->text;
 
   const auto after_fall = submit(CRISIS_TEXT, 90.0);
   ASSERT_TRUE(after_fall);
   EXPECT_LT(analyzer.grudge(), 90.0);
   EXPECT_EQ(after_fall->duration_ms, 8000);
-  EXPECT_TRUE(holds(CRISIS_LINES, after_fall->text)) << after_fall->text;
+  EXPECT_TRUE(holds(CRISIS_LINES, after_fall->text.substr(0, after_fall->text.find('\n'))))
+      << after_fall->text;
+  EXPECT_TRUE(after_fall->text.ends_with("12356")) << after_fall->text;
 }
 
 TEST_F(ComplaintFlowTest, ACoolDownResetsEverythingAndCountsAsTheDaysFirstEntry) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,26 @@ TEST(WrapBubbleText, CountsCharactersAndBreaksWideOnesAtNineteen) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(line_lengths(wrap_bubble_text(c.text)), c.lengths) << c.text;
+}
+
+TEST(WrapBubbleText, APhoneNumberMovesWholeToTheNextLine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      // Cut after "999" by characters alone; the "：" goes with the number.
+      {"拨打24小时热线：400-161-9995", {"拨打24小时热线", "：400-161-9995"}},
+      {repeat("难", 16) + "12356", {repeat("难", 16), "12356"}},
+      {repeat("难", 15) + "12356", {repeat("难", 15) + "12356"}},  // it fits: unchanged
+      {"你很重要，请别放弃！\n心理援助热线：12356", {"你很重要，请别放弃！", "心理援助热线：12356"}},
+      // Joining characters without a number after them are ordinary characters.
+      {repeat("难", 18) + "：：难", {repeat("难", 18) + "：", "：难"}},
+      // Longer than any line: cut as before.
+      {repeat("1", 25), {repeat("1", 20), repeat("1", 5)}},
+      {repeat("难", 10) + "：" + repeat("1", 20), {repeat("难", 10) + "：" + repeat("1", 9), repeat("1", 11)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_bubble_text(c.text), c.lines) << c.text;
 }
 
 TEST(WrapBubbleText, EmptyParagraphsBecomeEmptyLinesAndBadBytesAreCharacters) {
@@ -102,6 +124,52 @@ TEST(ComfortBubbleWindow, WithoutTranslucencyTheMaskCoversOnlyTheBubble) {
   EXPECT_TRUE(translucent.mask().isEmpty());
   EXPECT_TRUE(translucent.testAttribute(Qt::WA_TranslucentBackground));
   EXPECT_TRUE(translucent.windowFlags() & Qt::WindowTransparentForInput);
+}
+
+TEST(ComfortBubbleWindow, OnlyAClickableBubbleMeetsThePointerAndOnlyOnItsShape) {
+  const QFontMetrics metrics(bubble_font());
+  const std::vector<std::string> lines = {"一"};
+  const BubbleGeometry g = bubble_geometry(lines, metrics, QPoint(400, 300), QRect());
+  for (const bool translucent : {false, true}) {
+    // What each bubble told the window system, at construction and at its first paint.
+    std::vector<QRegion> told;
+    const auto record = [&](QWindow&, const QRegion& region) { told.push_back(region); };
+
+    // What it tells when shown, and again once painted (then mapped).
+    const auto show = [&](ComfortBubble& bubble) {
+      told.clear();
+      bubble.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&bubble));
+      bubble.repaint();
+      bubble.repaint();
+      ASSERT_EQ(told.size(), 2u);
+      EXPECT_EQ(told[0], bubble.input_region());
+      EXPECT_EQ(told[1], bubble.input_region());
+    };
+
+    ComfortBubble plain(nullptr, lines, g, translucent, false, record);
+    EXPECT_TRUE(plain.windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(plain.input_region().isEmpty());
+    show(plain);
+    int clicks = 0;
+    QObject::connect(&plain, &ComfortBubble::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(70, 24));
+    EXPECT_EQ(clicks, 0);
+
+    ComfortBubble crisis(nullptr, lines, g, translucent, true, record);
+    EXPECT_FALSE(crisis.windowFlags() & Qt::WindowTransparentForInput);
+    const QRegion input = crisis.input_region();
+    EXPECT_TRUE(input.contains(QPoint(70, 24)));          // box centre
+    EXPECT_TRUE(input.contains(QPoint(2 + 80, 48 + 8)));  // inside the tail
+    EXPECT_FALSE(input.contains(QPoint(0, 0)));           // outside the rounded corner
+    EXPECT_FALSE(input.contains(QPoint(160, 60)));        // the margin right and below
+    show(crisis);
+    QObject::connect(&crisis, &ComfortBubble::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&crisis, Qt::RightButton, {}, QPoint(70, 24));
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&crisis, Qt::LeftButton, {}, QPoint(70, 24));
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 }  // namespace

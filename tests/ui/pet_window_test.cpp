@@ -7,6 +7,8 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QTest>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -343,11 +345,13 @@ TEST_F(PetWindowTest, ClicksCallTheNamedActionsAndOnlyThePetDrags) {
   EXPECT_EQ(root->size(), QSize(212, 190));
 }
 
-TEST_F(PetWindowTest, RightClickOnThePetOffersHistorySettingsAndQuit) {
+TEST_F(PetWindowTest, RightClickOnThePetOffersHelpLinesHistorySettingsAndQuit) {
+  int help_lines = 0;
   int history = 0;
   int settings = 0;
   int quits = 0;
-  build({{"on_history", [&] { ++history; }},
+  build({{"on_help_lines", [&] { ++help_lines; }},
+         {"on_history", [&] { ++history; }},
          {"on_settings", [&] { ++settings; }},
          {"on_quit", [&] { ++quits; }}});
   testing::press(viewport(), {186, 23}, Qt::RightButton);
@@ -356,18 +360,23 @@ TEST_F(PetWindowTest, RightClickOnThePetOffersHistorySettingsAndQuit) {
   QMenu* menu = window->context_menu();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
-  ASSERT_EQ(menu->actions().size(), 3);
-  EXPECT_EQ(menu->actions()[0]->text(), "历史");
-  EXPECT_EQ(menu->actions()[1]->text(), "设置");
-  EXPECT_EQ(menu->actions()[2]->text(), "退出");
+  ASSERT_EQ(menu->actions().size(), 4);
+  EXPECT_EQ(menu->actions()[0]->text(), "求助热线");
+  EXPECT_EQ(menu->actions()[1]->text(), "历史");
+  EXPECT_EQ(menu->actions()[2]->text(), "设置");
+  EXPECT_EQ(menu->actions()[3]->text(), "退出");
   menu->actions()[0]->trigger();
+  EXPECT_EQ(help_lines, 1);
+  EXPECT_EQ(history, 0);
+  menu->actions()[1]->trigger();
   EXPECT_EQ(history, 1);
   EXPECT_EQ(settings, 0);
-  menu->actions()[1]->trigger();
+  menu->actions()[2]->trigger();
   EXPECT_EQ(settings, 1);
   EXPECT_EQ(quits, 0);
-  menu->actions()[2]->trigger();
+  menu->actions()[3]->trigger();
   EXPECT_EQ(quits, 1);
+  EXPECT_EQ(help_lines, 1);
   EXPECT_EQ(history, 1);
   menu->hide();
 }
@@ -463,6 +472,26 @@ TEST_F(PetWindowTest, ComfortBubbleIsPlacedAbovePetReplacedAndRemoved) {
   window->show_comfort_bubble("一", 10000);
   window->hide_comfort_bubble();
   EXPECT_EQ(window->comfort_window(), nullptr);
+}
+
+TEST_F(PetWindowTest, OnlyABubbleGivenAClickActionTakesClicks) {
+  build();
+  std::vector<QRegion> told;
+  window->set_bubble_input([&](QWindow&, const QRegion& region) { told.push_back(region); });
+  window->show_comfort_bubble("一", 1000);
+  ASSERT_FALSE(window->comfort_window()->clickable());
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(told.back().isEmpty());
+
+  int clicks = 0;
+  told.clear();
+  window->show_comfort_bubble("你很重要，请别放弃！\n心理援助热线：12356", 1000, [&] { ++clicks; });
+  ComfortBubble* crisis = window->comfort_window();
+  ASSERT_TRUE(crisis->clickable());
+  ASSERT_FALSE(told.empty());
+  EXPECT_FALSE(told.back().isEmpty());
+  QTest::mouseClick(crisis, Qt::LeftButton, {}, QPoint(crisis->box_width() / 2, 24));
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(PetWindowTest, ComfortBubbleStaysOnTheScreenOfThePet) {

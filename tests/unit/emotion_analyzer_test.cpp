@@ -127,6 +127,19 @@ TEST(EmotionAnalyzer, KeywordsAreNegativeWordsInTextOrder) {
   EXPECT_EQ(analyzer.grudge(), 33.0);
 }
 
+TEST(EmotionAnalyzer, OnePassGivesTheSameGrudgeAndKeywordsAsTheTwoCalls) {
+  const std::string_view texts[] = {"老板画饼，加班到十点，累死了", "开心", "非常不会", "不会生气，生气",
+                                    "好累好累好累", "  ", "", "被PUA了", "\xff\xfe累", "非常开心但是好累"};
+  EmotionAnalyzer two_calls;
+  EmotionAnalyzer one_pass;
+  std::vector<std::string> keywords = {"left over"};
+  for (const std::string_view text : texts) {
+    const double grudge = two_calls.analyze(text);
+    EXPECT_EQ(one_pass.analyze(text, keywords), grudge) << text;
+    EXPECT_EQ(keywords, two_calls.get_keywords(text)) << text;
+  }
+}
+
 TEST(EmotionAnalyzer, InvalidUtf8CountsEachBadByteAsOneCharacter) {
   EmotionAnalyzer analyzer;
   // A stray lead byte before 累死了 and 死 cut short after 累.
