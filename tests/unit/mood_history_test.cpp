@@ -280,7 +280,7 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   journal->add_record(long_text, 30, 30, {"烦"});
   expected_texts.push_back(long_text);
   check("a long text");
-  // ... and read back whole, though it is held only in its lines.
+  // ... and read back whole from there.
   const auto today = journal->get_today_records();
   ASSERT_FALSE(today.empty());
   EXPECT_EQ(today.back()["text"], long_text);
