@@ -220,6 +220,22 @@ void MoodHistory::_append(JournalRecord record) {
 // one replaces it, so that a save never holds the whole journal. Positions change only once
 // the new file stands; after a failed save they still point into the old one.
 void MoodHistory::_save() {
+  // A file cut or removed behind the journal's back no longer holds some long records' lines:
+  // those keep what memory has of them, so that every later save does not fail on them.
+  std::error_code ec;
+  const std::uint64_t file_size = std::filesystem::file_size(_path, ec);
+  std::size_t lost = 0;
+  for (Entry& e : _entries) {
+    if (e.length > 0 && (ec || e.offset + e.length > file_size)) {
+      e.text = element_text(e.record);
+      e.length = 0;
+      ++lost;
+    }
+  }
+  if (lost > 0) {
+    std::cerr << "mood journal " << path_to_utf8(_path) << " was changed by someone else: "
+              << lost << " long record(s) kept without their text\n";
+  }
   std::vector<std::uint64_t> offsets;
   offsets.reserve(_entries.size());
   const bool saved = write_file_atomically(_path, [&](const platform::WritePiece& write) {

@@ -428,6 +428,14 @@ TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
   expected.push_back("reset");
   EXPECT_LT(foreign->get_held_text_bytes(), HELD_BOUND);
   check(*foreign, "a save of a file in another layout");
+
+  // A file removed behind the journal's back: the next save still writes every record, the
+  // long one with what memory holds of it.
+  std::filesystem::remove(file());
+  ::testing::internal::CaptureStderr();
+  foreign->add_record("after", 10, 10, {});
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("1 long record(s)"));
+  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("?", "reset", "after"));
 }
 
 }  // namespace
