@@ -26,7 +26,6 @@ class SpillFile {
 
   // The content as written; throws std::runtime_error when the file can no longer be read.
   std::string read() const;
-  const std::filesystem::path& path() const { return _path; }
 
  private:
   SpillFile(std::filesystem::path path, std::size_t size) : _path(std::move(path)), _size(size) {}
