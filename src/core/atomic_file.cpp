@@ -3,12 +3,17 @@
 #include <string>
 #include <system_error>
 
-#include "platform/sys_files.h"
 #include "util/paths.h"
 
 namespace vexling {
 
 bool write_file_atomically(const std::filesystem::path& target, std::string_view content) {
+  return write_file_atomically(
+      target, [content](const platform::WritePiece& write) { return write(content); });
+}
+
+bool write_file_atomically(const std::filesystem::path& target,
+                           const platform::ContentProducer& content) {
   const std::filesystem::path temp = path_from_utf8(path_to_utf8(target) + ".tmp");
   std::error_code ec;
   std::filesystem::remove(temp, ec);  // left over from a crash mid-write

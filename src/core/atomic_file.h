@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/sys_files.h"
+
 namespace vexling {
 
 // Writes content to a temporary file beside target, syncs it to disk and renames it over
 // target. Returns false (target untouched, temporary file removed) when any step fails.
 bool write_file_atomically(const std::filesystem::path& target, std::string_view content);
+// The same, with the content produced piece by piece while target still holds the old one.
+bool write_file_atomically(const std::filesystem::path& target,
+                           const platform::ContentProducer& content);
 
 }  // namespace vexling

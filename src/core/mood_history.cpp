@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <numeric>
+#include <string_view>
 #include <system_error>
 
 #include "core/atomic_file.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::size_t SUMMARY_KEYWORDS = 5;
 // Records formatted up to this size are kept both formatted and parsed.
 constexpr std::size_t SLIM_ABOVE_BYTES = 4096;
+constexpr std::size_t SAVE_BUFFER_BYTES = 256 * 1024;
 
 bool is_of_day(const JournalRecord& record, const std::string& day) {
   if (!record.is_object()) return false;
@@ -28,11 +30,21 @@ bool is_of_day(const JournalRecord& record, const std::string& day) {
   return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == day;
 }
 
-// The bytes of a record's text, 0 when it has none.
-std::size_t text_size(const JournalRecord& record) {
-  if (!record.is_object()) return 0;
-  const auto t = record.find("text");
-  return t != record.end() && t->is_string() ? t->get_ref<const std::string&>().size() : 0;
+// Hands length bytes of file, from offset on, to put in pieces; false when the file ends
+// early or put fails. in is opened on first use, so one stream serves a whole save.
+bool copy_span(std::ifstream& in, const std::filesystem::path& file, std::uint64_t offset,
+               std::uint64_t length, const platform::WritePiece& put) {
+  if (!in.is_open()) in.open(file, std::ios::binary);
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 16)), '\0');
+  while (length > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, piece.size()));
+    if (!in.read(piece.data(), static_cast<std::streamsize>(n))) return false;
+    if (!put(std::string_view(piece.data(), n))) return false;
+    length -= n;
+  }
+  return true;
 }
 
 double mean(const std::vector<double>& values, std::size_t from, std::size_t to) {
@@ -128,7 +140,22 @@ void MoodHistory::_load() {
   if (!std::all_of(parsed.begin(), parsed.end(), is_journal_record)) {
     return _move_aside("holds something that is not a record");
   }
-  for (JournalRecord& record : parsed) _entries.push_back({std::move(record), {}});
+  // A long record that the file holds exactly as a save writes it stays there; from the first
+  // record that differs on, long records wait in memory for the next save.
+  std::size_t at = 2;
+  bool in_place = bytes.starts_with("[\n");
+  for (JournalRecord& record : parsed) {
+    Entry e = _formatted(std::move(record));
+    const std::size_t size = e.text.size();
+    in_place = in_place && at <= bytes.size() && bytes.compare(at, size, e.text) == 0;
+    if (in_place && e.slim) {
+      e.offset = at;
+      e.length = size;
+      std::string().swap(e.text);
+    }
+    at += size + 2;  // ",\n" before the next record
+    _entries.push_back(std::move(e));
+  }
 }
 
 // An unusable journal is kept for the user instead of being overwritten by the next save.
@@ -173,38 +200,82 @@ JournalRecord MoodHistory::_complaint(const std::string& text, double grudge, in
   return record;
 }
 
+MoodHistory::Entry MoodHistory::_formatted(JournalRecord record) {
+  Entry e{std::move(record), {}};
+  e.text = element_text(e.record);
+  if (e.text.size() > SLIM_ABOVE_BYTES && e.record.is_object()) {
+    e.record.erase("text");
+    e.record.erase("keywords");
+    e.slim = true;
+  }
+  return e;
+}
+
 void MoodHistory::_append(JournalRecord record) {
-  _entries.push_back({std::move(record), {}});
+  _entries.push_back(_formatted(std::move(record)));
   while (_entries.size() > JOURNAL_CAP) _entries.pop_front();
 }
 
-std::string MoodHistory::_file_text() {
-  if (_entries.empty()) return "[]";
-  std::string out = "[\n";
-  std::size_t size = 4;
-  for (const Entry& e : _entries) {
-    size += 2 + (e.text.empty() ? text_size(e.record) + 256 : e.text.size());
-  }
-  out.reserve(size);  // one buffer, also for a journal of long texts
+// Streams the file: long records already in it are copied from the old file before the new
+// one replaces it, so that a save never holds the whole journal. Positions change only once
+// the new file stands; after a failed save they still point into the old one.
+void MoodHistory::_save() {
+  // A file cut or removed behind the journal's back no longer holds some long records' lines:
+  // those keep what memory has of them, so that every later save does not fail on them.
+  std::error_code ec;
+  const std::uint64_t file_size = std::filesystem::file_size(_path, ec);
+  std::size_t lost = 0;
   for (Entry& e : _entries) {
-    if (out.size() > 2) out += ",\n";
-    if (!e.text.empty()) {
-      out += e.text;
-      continue;
-    }
-    e.text = element_text(e.record);
-    out += e.text;
-    if (e.text.size() > SLIM_ABOVE_BYTES && e.record.is_object()) {
-      e.record.erase("text");
-      e.record.erase("keywords");
-      e.slim = true;
+    if (e.length > 0 && (ec || e.offset + e.length > file_size)) {
+      e.text = element_text(e.record);
+      e.length = 0;
+      ++lost;
     }
   }
-  out += "\n]";
-  return out;
+  if (lost > 0) {
+    std::cerr << "mood journal " << path_to_utf8(_path) << " was changed by someone else: "
+              << lost << " long record(s) kept without their text\n";
+  }
+  std::vector<std::uint64_t> offsets;
+  offsets.reserve(_entries.size());
+  const bool saved = write_file_atomically(_path, [&](const platform::WritePiece& write) {
+    if (_entries.empty()) return write("[]");
+    std::ifstream old;  // closed before the new file replaces it
+    std::uint64_t at = 0;
+    // Short records go out gathered, not one write each.
+    std::string gathered;
+    gathered.reserve(SAVE_BUFFER_BYTES);
+    const auto flush = [&] {
+      const bool ok = write(gathered);
+      gathered.clear();
+      return ok;
+    };
+    const auto put = [&](std::string_view piece) {
+      at += piece.size();
+      if (gathered.size() + piece.size() > SAVE_BUFFER_BYTES && !flush()) return false;
+      if (piece.size() > SAVE_BUFFER_BYTES) return write(piece);
+      gathered += piece;
+      return true;
+    };
+    if (!put("[\n")) return false;
+    for (const Entry& e : _entries) {
+      if (!offsets.empty() && !put(",\n")) return false;
+      offsets.push_back(at);
+      const bool ok = e.length > 0 ? copy_span(old, _path, e.offset, e.length, put) : put(e.text);
+      if (!ok) return false;
+    }
+    return put("\n]") && flush();
+  });
+  if (!saved) return;
+  for (std::size_t i = 0; i < _entries.size(); ++i) {
+    Entry& e = _entries[i];
+    e.offset = offsets[i];
+    if (e.slim && e.length == 0) {
+      e.length = e.text.size();
+      std::string().swap(e.text);
+    }
+  }
 }
-
-void MoodHistory::_save() { write_file_atomically(_path, _file_text()); }
 
 void MoodHistory::add_record(const std::string& text, double grudge, int level,
                              const std::vector<std::string>& keywords) {
@@ -286,8 +357,25 @@ int MoodHistory::get_today_reset_count() const {
   }));
 }
 
-JournalRecord MoodHistory::_whole(const Entry& entry) {
-  return entry.slim ? JournalRecord::parse(entry.text) : entry.record;
+std::size_t MoodHistory::get_held_text_bytes() const {
+  std::size_t held = 0;
+  for (const Entry& e : _entries) held += e.text.size();
+  return held;
+}
+
+JournalRecord MoodHistory::_whole(const Entry& entry) const {
+  if (!entry.slim) return entry.record;
+  if (entry.length == 0) return JournalRecord::parse(entry.text);
+  std::string lines;
+  lines.reserve(static_cast<std::size_t>(entry.length));
+  std::ifstream in;
+  const bool read = copy_span(in, _path, entry.offset, entry.length, [&](std::string_view piece) {
+    lines += piece;
+    return true;
+  });
+  // Only a file changed behind the journal's back fails here: the slim record is what is left.
+  auto whole = read ? JournalRecord::parse(lines, nullptr, false) : JournalRecord();
+  return whole.is_object() ? whole : entry.record;
 }
 
 }  // namespace vexling

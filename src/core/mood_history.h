@@ -1,6 +1,7 @@
 #pragma once
 // A small JSON journal of complaints and resets, and the current day's figures from it.
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,9 @@ class MoodHistory {
   // Removes every record of the day (today when not given), of both kinds.
   void clear_today(std::optional<Date> day = std::nullopt);
   int get_today_reset_count() const;
+  // Bytes of formatted records held in memory: those of short records, and those of long
+  // ones until a save has put them in the file.
+  std::size_t get_held_text_bytes() const;
 
  private:
   void _load();
@@ -47,22 +51,23 @@ class MoodHistory {
   JournalRecord _stamped() const;
   JournalRecord _complaint(const std::string& text, double grudge, int level,
                            const std::vector<std::string>& keywords) const;
-  void _append(JournalRecord record);
-  // The whole file's content, formatting only the records not formatted before.
-  std::string _file_text();
-  // Failures are ignored: memory keeps the change and the next save carries it.
-  void _save();
-
   // A record with its lines in the file once saved, so that a save of the full journal
-  // formats one new record instead of all 500. A long record is held once: its lines, and
-  // beside them the record without its text and keywords (slim), enough for the day's count
-  // and resets; the whole record is read back from the lines when asked for.
+  // formats one new record instead of all 500. A long record is held slim: the record without
+  // its text and keywords, enough for the day's count and resets, and beside it either its
+  // lines (until a save has put them in the file) or where they lie in the file; the whole
+  // record is read back from its lines when asked for.
   struct Entry {
     JournalRecord record;
     std::string text;
     bool slim = false;
+    std::uint64_t offset = 0;  // of its lines in the file, once saved
+    std::uint64_t length = 0;  // of a slim record's lines in the file, 0 while only in text
   };
-  static JournalRecord _whole(const Entry& entry);
+  static Entry _formatted(JournalRecord record);
+  void _append(JournalRecord record);
+  // Failures are ignored: memory keeps the change and the next save carries it.
+  void _save();
+  JournalRecord _whole(const Entry& entry) const;
 
   std::filesystem::path _path;
   std::shared_ptr<const Clock> _clock;

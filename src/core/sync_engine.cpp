@@ -1,11 +1,14 @@
 #include "core/sync_engine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <iostream>
 #include <thread>
 
 #include "build_config.h"
 #include "core/remote_settings.h"
+#include "util/paths.h"
 
 namespace vexling {
 
@@ -16,10 +19,28 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+// Moves a long record into a private file, as CBOR, which keeps every string's bytes as they
+// are (also bytes that are not UTF-8); one that cannot be written there stays in memory.
+void spill_if_long(SyncOperation& operation) {
+  try {
+    const std::vector<std::uint8_t> payload = CloudRecord::to_cbor(operation.data);
+    if (payload.size() <= SYNC_SPILL_ABOVE_BYTES) return;
+    operation.spill = SpillFile::write(
+        data_dir() / SYNC_SPILL_FOLDER,
+        std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+    if (operation.spill) operation.data = CloudRecord();
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
+CloudRecord SyncOperation::record() const {
+  return spill ? CloudRecord::from_cbor(spill->read()) : data;
+}
+
 CloudRecord SyncOperation::to_dict() const {
-  return {{"op_type", op_type}, {"table", table}, {"data", data}, {"timestamp", timestamp}};
+  return {{"op_type", op_type}, {"table", table}, {"data", record()}, {"timestamp", timestamp}};
 }
 
 NetworkProbe default_network_probe() {
@@ -96,6 +117,7 @@ void SyncEngine::queue_operation(const std::string& op_type, const std::string& 
   operation->table = table;
   operation->data = std::move(data);
   operation->timestamp = now_seconds();
+  spill_if_long(*operation);
   std::lock_guard lock(_mutex);
   _queue.push_back(std::move(operation));
   if (_queue.size() <= SYNC_QUEUE_CAP) {
@@ -149,11 +171,11 @@ void SyncEngine::try_sync() {
 void SyncEngine::apply(const SyncOperation& operation, CloudClient& cloud) {
   const std::string cls = cloud_class_of(operation.table);
   if (operation.op_type == "insert") {
-    cloud.create_record(cls, operation.data);
+    cloud.create_record(cls, operation.record());
   } else if (operation.op_type == "upsert") {
-    cloud.upsert_record(cls, operation.data);
+    cloud.upsert_record(cls, operation.record());
   } else if (operation.op_type == "update") {
-    cloud.update_record(cls, operation.data);  // no matching object counts as done
+    cloud.update_record(cls, operation.record());  // no matching object counts as done
   }
 }
 
@@ -169,7 +191,7 @@ void SyncEngine::run_worker() {
     std::lock_guard lock(_mutex);
     snapshot = _queue;
   }
-  for (const auto& operation : snapshot) {
+  for (auto& operation : snapshot) {
     bool done = true;
     try {
       apply(*operation, *cloud);
@@ -183,6 +205,7 @@ void SyncEngine::run_worker() {
       continue;  // stays queued for a later run
     }
     _queue.erase(std::remove(_queue.begin(), _queue.end(), operation), _queue.end());
+    operation.reset();  // a spilled record's file goes now, not at the end of the run
   }
   std::optional<std::vector<CloudRecord>> moods;
   try {
@@ -200,7 +223,14 @@ void SyncEngine::run_worker() {
 }
 
 std::shared_ptr<SyncEngine> get_sync_engine() {
-  static const std::shared_ptr<SyncEngine> engine = SyncEngine::create();
+  static const std::shared_ptr<SyncEngine> engine = [] {
+    try {
+      SpillFile::remove_leftovers(data_dir() / SYNC_SPILL_FOLDER);
+    } catch (const std::exception&) {
+      // No data folder: nothing was left in it either.
+    }
+    return SyncEngine::create();
+  }();
   return engine;
 }
 

@@ -12,20 +12,28 @@
 #include <vector>
 
 #include "core/cloud_client.h"
+#include "core/spill_file.h"
 
 namespace vexling {
 
 // The offline queue keeps at most this many operations; the oldest go first.
 inline constexpr std::size_t SYNC_QUEUE_CAP = 10000;
+// A record longer than this (encoded) waits in a file of the data folder's "cloud_queue",
+// so that unsent long complaints do not stay in memory.
+inline constexpr std::size_t SYNC_SPILL_ABOVE_BYTES = 4096;
+inline constexpr const char* SYNC_SPILL_FOLDER = "cloud_queue";
 
 struct SyncOperation {
   std::string op_type;  // "insert", "upsert" or "update"
   std::string table;    // "complaint_log", "daily_mood" or "_User"
-  CloudRecord data;
+  CloudRecord data;     // empty while the record waits in spill
   double timestamp = 0.0;  // seconds since the epoch when queued
   int retry_count = 0;
   int max_retries = 3;
+  std::unique_ptr<SpillFile> spill;  // removed with the operation, once sent or dropped
 
+  // data, or the record read back from spill (throws when it cannot be read).
+  CloudRecord record() const;
   CloudRecord to_dict() const;
 };
 
@@ -97,7 +105,8 @@ class SyncEngine : public std::enable_shared_from_this<SyncEngine> {
   std::atomic<bool> _monitor_running{false};
 };
 
-// The process-wide engine, created on first use without a cloud client.
+// The process-wide engine, created on first use without a cloud client; the files that an
+// earlier run's queue left in the data folder go then, as that queue is gone.
 std::shared_ptr<SyncEngine> get_sync_engine();
 
 }  // namespace vexling

@@ -9,17 +9,20 @@
 
 namespace vexling::platform {
 
-bool write_file_synced(const std::filesystem::path& file, std::string_view content) {
+bool write_file_synced(const std::filesystem::path& file, const ContentProducer& content) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   // Owner-only whatever the umask: these files hold what the user wrote.
   bool ok = ::fchmod(fd, 0600) == 0;
-  for (std::size_t done = 0; ok && done < content.size();) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
+  ok = ok && content([fd](std::string_view piece) {
+    for (std::size_t done = 0; done < piece.size();) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  });
   ok = ok && ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
 }

@@ -6,17 +6,21 @@
 
 namespace vexling::platform {
 
-bool write_file_synced(const std::filesystem::path& file, std::string_view content) {
+bool write_file_synced(const std::filesystem::path& file, const ContentProducer& content) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < content.size();) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
-    DWORD written = 0;
-    ok = WriteFile(h, content.data() + done, chunk, &written, nullptr) && written > 0;
-    done += written;
-  }
+  bool ok = content([h](std::string_view piece) {
+    for (std::size_t done = 0; done < piece.size();) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(piece.size() - done, 1 << 20));
+      DWORD written = 0;
+      if (!WriteFile(h, piece.data() + done, chunk, &written, nullptr) || written == 0) {
+        return false;
+      }
+      done += written;
+    }
+    return true;
+  });
   ok = ok && FlushFileBuffers(h);
   return CloseHandle(h) && ok;
 }

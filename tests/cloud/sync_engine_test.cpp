@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -91,6 +93,82 @@ TEST(SyncEngine, AFullQueueStaysAtItsCapAndSaysSoOnce) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(engine->get_pending_count(), SYNC_QUEUE_CAP);
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A long record waits in an owner-only file instead of memory, is sent exactly as pushed,
+// and its file goes once it is sent, dropped after failed runs, or pushed out of a full queue.
+TEST(SyncEngine, ALongRecordWaitsInAPrivateFileUntilSentOrDropped) {
+  namespace fs = std::filesystem;
+  testing::TempDataDir data;
+  CloudStandIn service;
+  const fs::path folder = data.path() / "cloud_queue";
+  const auto files = [&] {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) out.push_back(entry.path());
+    return out;
+  };
+  std::string text = "\"引号\"\n";
+  while (text.size() < 64 * 1024) text += "今天又加班";
+  const CloudRecord long_record = {{"user_id", "local"}, {"text", text}, {"grudge", 12.25}};
+
+  auto engine = SyncEngine::create(nullptr, options_for(service));
+  engine->push_complaint({{"user_id", "local"}, {"text", "short"}});
+  EXPECT_TRUE(files().empty());
+  engine->push_complaint(long_record);
+  const auto spilled = files();
+  ASSERT_EQ(spilled.size(), 1u);
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(spilled[0]).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(engine->get_pending_count(), 2u);
+
+  engine->set_cloud_client(signed_in_client(service));
+  sync_once(*engine);
+  EXPECT_EQ(engine->get_pending_count(), 0u);
+  const auto sent = service.objects("ComplaintLog");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["text"], text);
+  EXPECT_EQ(sent[1]["grudge"], 12.25);
+  EXPECT_TRUE(files().empty()) << "after it was sent";
+
+  service.set_fault(CloudStandIn::Fault::server_error_text);
+  engine->queue_operation("insert", "complaint_log", long_record);
+  for (int run = 0; run < 3; ++run) sync_once(*engine);
+  EXPECT_EQ(engine->get_pending_count(), 0u);
+  EXPECT_TRUE(files().empty()) << "after three failed runs";
+
+  // Kept byte for byte, also a text cut inside a character.
+  auto offline = SyncEngine::create();
+  offline->queue_operation("insert", "complaint_log", {{"text", text + "\xe4\xbd"}});
+  ASSERT_EQ(files().size(), 1u);
+  ::testing::internal::CaptureStderr();
+  for (std::size_t n = 0; n < SYNC_QUEUE_CAP; ++n) {
+    offline->queue_operation("insert", "complaint_log", {{"n", n}});
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(offline->get_pending_count(), SYNC_QUEUE_CAP);
+  EXPECT_TRUE(files().empty()) << "after a full queue pushed it out";
+}
+
+// The queue lives in memory: files an earlier run left waiting go, but never through a link.
+TEST(SyncEngine, LeftoverQueueFilesAreRemovedButNeverThroughALink) {
+  namespace fs = std::filesystem;
+  testing::TempDataDir data;
+  testing::TempDir elsewhere;
+  const fs::path folder = data.path() / SYNC_SPILL_FOLDER;
+  fs::create_directory(folder);
+  std::ofstream(folder / "0123456789abcdef-1.json") << "{}";
+  std::ofstream(elsewhere.path() / "keep.json") << "{}";
+  fs::create_directory_symlink(elsewhere.path(), folder / "linked");
+  SpillFile::remove_leftovers(folder);
+  EXPECT_FALSE(fs::exists(folder / "0123456789abcdef-1.json"));
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "keep.json"));
+
+  fs::remove_all(folder);
+  fs::create_directory_symlink(elsewhere.path(), folder);
+  SpillFile::remove_leftovers(folder);
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "keep.json"));
 }
 
 TEST(SyncEngine, DropsAnOperationAfterThreeFailedRuns) {
@@ -193,7 +271,7 @@ TEST(SyncEngine, MapsTablesToClassesAndProbesOnlyWhatAnswers) {
   EXPECT_FALSE(check_network({"127.0.0.1", closed_port, 0.5}));
   CloudStandIn service;
   EXPECT_TRUE(check_network({"127.0.0.1", port_of(service), 0.5}));
-  const SyncOperation op{"insert", "complaint_log", {{"a", 1}}, 12.5, 2, 3};
+  const SyncOperation op{"insert", "complaint_log", {{"a", 1}}, 12.5, 2, 3, nullptr};
   EXPECT_EQ(op.to_dict().dump(),
             R"({"op_type":"insert","table":"complaint_log","data":{"a":1},"timestamp":12.5})");
 }

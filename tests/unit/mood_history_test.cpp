@@ -49,6 +49,20 @@ std::vector<std::string> texts_of(const std::vector<JournalRecord>& records) {
   return out;
 }
 
+// Runs write under a file-size limit, which makes every larger write fail like a full disk.
+template <class Write>
+void with_file_size_limit(std::size_t bytes, Write write) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  write();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+}
+
 class MoodHistoryTest : public ::testing::Test {
  protected:
   std::unique_ptr<MoodHistory> open(const std::string& name = "mood_history.json") {
@@ -260,13 +274,13 @@ TEST_F(MoodHistoryTest, EverySaveWritesTheWholeJournalInTheFileFormat) {
   journal->record_reset();
   expected_texts.push_back("reset");
   check("a reset");
-  // A long text is formatted anew at each save instead of being kept formatted.
+  // A long text is held only in the file, and copied from it at each later save ...
   std::string long_text = "\"引号\"\n";
   while (long_text.size() < 3 * 4096) long_text += "长";
   journal->add_record(long_text, 30, 30, {"烦"});
   expected_texts.push_back(long_text);
   check("a long text");
-  // ... and read back whole, though it is held only in its lines.
+  // ... and read back whole from there.
   const auto today = journal->get_today_records();
   ASSERT_FALSE(today.empty());
   EXPECT_EQ(today.back()["text"], long_text);
@@ -336,22 +350,92 @@ TEST_F(MoodHistoryTest, FailedSaveKeepsTheOldFileAndTheChangeInMemory) {
   journal->add_record("kept", 10, 10, {});
   const std::string before = read_bytes(file());
 
-  // A file-size limit makes every larger write fail, like a full disk.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = before.size() + 100;
-  setrlimit(RLIMIT_FSIZE, &small);
-  journal->add_record(std::string(4096, 'y'), 20, 20, {});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  with_file_size_limit(before.size() + 100,
+                       [&] { journal->add_record(std::string(4096, 'y'), 20, 20, {}); });
 
   EXPECT_EQ(read_bytes(file()), before);
   EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
   EXPECT_EQ(journal->get_today_records().size(), 2u);
   journal->record_reset();  // the next save carries every change
   EXPECT_EQ(open()->get_today_records().size(), 3u);
+}
+
+// Long records are held in the file, not in memory: read back exactly (text and keywords)
+// after saves that move them in the file, a failed save, a reload and a file not in the
+// journal's own layout.
+TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
+  const auto long_text = [](int i) {
+    std::string t = "第" + std::to_string(i) + "条 \"引号\"\n";
+    while (t.size() < 64 * 1024) t += "加班烦";
+    return t;
+  };
+  constexpr std::size_t HELD_BOUND = 16 * 1024;  // far below one long record
+  std::vector<std::string> expected;
+  const auto check = [&](const MoodHistory& journal, const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(texts_of(journal.get_today_records()), expected);
+    EXPECT_THAT(journal.get_today_mood_summary().keywords, ElementsAre("加班", "烦"));
+    const std::string bytes = read_bytes(file());
+    EXPECT_EQ(bytes, format_journal(JournalRecord::parse(bytes)));
+  };
+  auto journal = open();
+  set_day(1);
+  journal->add_record(long_text(100), 10, 10, {"昨天"});  // cleared below, moving the rest
+  set_day(2);
+  for (int i = 0; i < 6; ++i) {
+    journal->add_record(long_text(i), 10, 10, {"加班", "烦"});
+    journal->add_record("短" + std::to_string(i), 20, 20, {});
+    expected.push_back(long_text(i));
+    expected.push_back("短" + std::to_string(i));
+  }
+  EXPECT_LT(journal->get_held_text_bytes(), HELD_BOUND);
+  check(*journal, "appends");
+  journal->clear_today(Date{2024, 5, 1});
+  journal->record_reset();
+  expected.push_back("reset");
+  check(*journal, "saves after every record moved in the file");
+
+  const std::string before = read_bytes(file());
+  with_file_size_limit(before.size() + 100,
+                       [&] { journal->add_record(long_text(6), 30, 30, {"加班", "烦"}); });
+  ASSERT_EQ(read_bytes(file()), before);
+  expected.push_back(long_text(6));
+  EXPECT_EQ(texts_of(journal->get_today_records()), expected);  // the old file's and memory's
+  EXPECT_GT(journal->get_held_text_bytes(), 64 * 1024u);  // the unsaved record waits in memory
+  journal->record_reset();
+  expected.push_back("reset");
+  EXPECT_LT(journal->get_held_text_bytes(), HELD_BOUND);
+  check(*journal, "a save after a failed one");
+
+  auto again = open();
+  EXPECT_LT(again->get_held_text_bytes(), HELD_BOUND);
+  check(*again, "a reload");
+  again->record_reset();
+  expected.push_back("reset");
+  check(*again, "a save after a reload");
+
+  // Written by another hand: read whole, held until the first save puts it in the layout.
+  JournalRecord foreign_record = JournalRecord::object();
+  foreign_record["date"] = "2024-05-02";
+  foreign_record["text"] = long_text(7);
+  foreign_record["grudge"] = 10.0;
+  foreign_record["keywords"] = JournalRecord::array({"加班", "烦"});
+  write_bytes(file(), JournalRecord::array({foreign_record}).dump());
+  expected = {long_text(7)};
+  auto foreign = open();
+  EXPECT_EQ(texts_of(foreign->get_today_records()), expected);
+  foreign->record_reset();
+  expected.push_back("reset");
+  EXPECT_LT(foreign->get_held_text_bytes(), HELD_BOUND);
+  check(*foreign, "a save of a file in another layout");
+
+  // A file removed behind the journal's back: the next save still writes every record, the
+  // long one with what memory holds of it.
+  std::filesystem::remove(file());
+  ::testing::internal::CaptureStderr();
+  foreign->add_record("after", 10, 10, {});
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("1 long record(s)"));
+  EXPECT_THAT(texts_of(open()->get_today_records()), ElementsAre("?", "reset", "after"));
 }
 
 }  // namespace
