@@ -124,13 +124,27 @@ class JsonWriter {
       _out.append(text.substr(plain, i - plain));
       plain = i + 1;
       switch (c) {
-        case '"': _out.append("\\\""); break;
-        case '\\': _out.append("\\\\"); break;
-        case '\b': _out.append("\\b"); break;
-        case '\f': _out.append("\\f"); break;
-        case '\n': _out.append("\\n"); break;
-        case '\r': _out.append("\\r"); break;
-        case '\t': _out.append("\\t"); break;
+        case '"':
+          _out.append("\\\"");
+          break;
+        case '\\':
+          _out.append("\\\\");
+          break;
+        case '\b':
+          _out.append("\\b");
+          break;
+        case '\f':
+          _out.append("\\f");
+          break;
+        case '\n':
+          _out.append("\\n");
+          break;
+        case '\r':
+          _out.append("\\r");
+          break;
+        case '\t':
+          _out.append("\\t");
+          break;
         default:
           _out.append("\\u00");
           _out.push_back(HEX[c >> 4]);
@@ -154,9 +168,8 @@ bool plain_text_line(std::string_view line, std::string& text) {
     return false;
   }
   const std::string_view body = line.substr(HEAD.size(), line.size() - HEAD.size() - TAIL.size());
-  const bool plain = std::ranges::none_of(body, [](char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-  });
+  const bool plain = std::ranges::none_of(
+      body, [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
   // The parser rejects a string that is not UTF-8; so does this path.
   if (!plain || !utf8::is_valid(body)) return false;
   text.assign(body);
@@ -199,7 +212,8 @@ int score(std::FILE* in, std::FILE* out, std::FILE* err, std::uint64_t seed) {
     const double before = analyzer.grudge();
     const double after = analyzer.analyze(text, keywords);
     const bool crisis = detect_crisis(text);
-    const auto answer = choose_answer(rng, crisis, /*first_of_day=*/false, after - before, keywords);
+    const auto answer =
+        choose_answer(rng, crisis, /*first_of_day=*/false, after - before, keywords);
 
     json_out.raw("{\"grudge\":");
     json_out.number(after);
@@ -210,7 +224,8 @@ int score(std::FILE* in, std::FILE* out, std::FILE* err, std::uint64_t seed) {
       if (i > 0) json_out.raw(",");
       json_out.string(keywords[i]);
     }
-    json_out.raw(crisis ? "],\"crisis\":true,\"comfort_pool\":" : "],\"crisis\":false,\"comfort_pool\":");
+    json_out.raw(crisis ? "],\"crisis\":true,\"comfort_pool\":"
+                        : "],\"crisis\":false,\"comfort_pool\":");
     json_out.string(comfort_pool(after - before, keywords, crisis).name);
     json_out.raw(",\"answer\":");
     if (answer) {

@@ -85,8 +85,9 @@ struct Pet {
 // A throw-away MariaDB server (the remote tests' script) that answers until pause().
 class MariaDB {
  public:
-  MariaDB() : _state(std::filesystem::temp_directory_path() /
-                     ("vexling-bench-mariadb-" + std::to_string(std::random_device{}()))) {
+  MariaDB()
+      : _state(std::filesystem::temp_directory_path() /
+               ("vexling-bench-mariadb-" + std::to_string(std::random_device{}()))) {
     if (!script("start")) return;
     std::ifstream in(_state);
     for (std::string line; std::getline(in, line);) {
@@ -100,9 +101,12 @@ class MariaDB {
   }
   bool running() const { return _values.count("pid") != 0; }
   MySQLSettings settings() const {
-    return {{"host", "127.0.0.1"},          {"port", _values.at("port")},
-            {"user", _values.at("user")},   {"password", _values.at("password")},
-            {"database", _values.at("database")}, {"charset", "utf8mb4"}};
+    return {{"host", "127.0.0.1"},
+            {"port", _values.at("port")},
+            {"user", _values.at("user")},
+            {"password", _values.at("password")},
+            {"database", _values.at("database")},
+            {"charset", "utf8mb4"}};
   }
   void pause() const {
     ::kill(std::stoi(_values.at("pid")), SIGSTOP);

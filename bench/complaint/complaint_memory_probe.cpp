@@ -83,11 +83,12 @@ int main(int argc, char** argv) {
     const long after_all = resident_kib();
     std::printf("allocated after 1 complaint %ld KiB, after %d: %ld KiB\n", allocated_after_one,
                 complaints, allocated_kib());
-    std::printf("RSS before %ld KiB, after 1 complaint %ld KiB, after %d: %ld KiB "
-                "(%.2f x after one); cloud queue %zu\n",
-                before, after_one, complaints, after_all,
-                static_cast<double>(after_all) / static_cast<double>(after_one),
-                engine->get_pending_count());
+    std::printf(
+        "RSS before %ld KiB, after 1 complaint %ld KiB, after %d: %ld KiB "
+        "(%.2f x after one); cloud queue %zu\n",
+        before, after_one, complaints, after_all,
+        static_cast<double>(after_all) / static_cast<double>(after_one),
+        engine->get_pending_count());
   }
   std::filesystem::remove_all(folder);
 }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "util/report_failure.h"
 #include "app/vexling_app.h"
 #include "core/hotkey.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "util/report_failure.h"
 #include "app/vexling_app.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 

@@ -2,8 +2,8 @@
 // the new one at its carried-over grudge.
 #include <QTimer>
 
-#include "util/report_failure.h"
 #include "app/vexling_app.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/vexling_app.h"
+#include "core/mood_report.h"
 #include "core/text_generator.h"
 #include "data/holiday_events.h"
-#include "core/mood_report.h"
 #include "ui/grudge_detail_dialog.h"
 #include "ui/history_window.h"
 #include "ui/screenshot.h"

@@ -73,8 +73,9 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
                            {"on_settings", [this] { _show_settings(); }},
                            {"on_quit", [this] { _request_quit(); }}});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
-  _pet_window->set_bubble_input(
-      [this](QWindow& bubble, const QRegion& region) { _desktop->set_input_region(bubble, region); });
+  _pet_window->set_bubble_input([this](QWindow& bubble, const QRegion& region) {
+    _desktop->set_input_region(bubble, region);
+  });
   _setup_reach();
 
   _chat_dialog = std::make_unique<ChatDialog>(

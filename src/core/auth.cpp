@@ -140,8 +140,8 @@ struct AuthManager::Shared {
 
   json call(const std::string& method, const std::string& path, const json& body,
             const std::string& token) const {
-    const HttpResponse response = cloud_request(settings, token, method, path,
-                                                body.is_null() ? "" : body.dump(), timeouts);
+    const HttpResponse response =
+        cloud_request(settings, token, method, path, body.is_null() ? "" : body.dump(), timeouts);
     if (response.status < 200 || response.status >= 300) {
       throw std::runtime_error(service_error(response));
     }

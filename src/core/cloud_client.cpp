@@ -88,8 +88,7 @@ CloudClient::CloudClient(CloudSettings settings, HttpTimeouts timeouts)
 
 void CloudClient::initialize() {
   std::call_once(_init_once, [this] {
-    _has_handle = _settings.app_id != LEANCloud_APP_ID &&
-                  _settings.app_key != LEANCloud_APP_KEY &&
+    _has_handle = _settings.app_id != LEANCloud_APP_ID && _settings.app_key != LEANCloud_APP_KEY &&
                   _settings.server != LEANCloud_SERVER && is_allowed_url(_settings.server);
   });
 }
@@ -174,8 +173,7 @@ std::string CloudClient::create_unwrapped(const std::string& class_name,
   return text_of(body, "objectId");
 }
 
-std::string CloudClient::create_record(const std::string& class_name,
-                                       const CloudRecord& record) {
+std::string CloudClient::create_record(const std::string& class_name, const CloudRecord& record) {
   if (!has_handle()) throw std::runtime_error(NOT_INITIALIZED);
   try {
     return create_unwrapped(class_name, record);
@@ -184,16 +182,14 @@ std::string CloudClient::create_record(const std::string& class_name,
   }
 }
 
-std::string CloudClient::save_existing(const std::string& class_name,
-                                       const std::string& object_id,
+std::string CloudClient::save_existing(const std::string& class_name, const std::string& object_id,
                                        const CloudRecord& record) {
   check_identifier(object_id, "object id");
   call("PUT", object_path(class_name) + "/" + object_id, writable_fields(record).dump());
   return object_id;
 }
 
-std::string CloudClient::upsert_record(const std::string& class_name,
-                                       const CloudRecord& record) {
+std::string CloudClient::upsert_record(const std::string& class_name, const CloudRecord& record) {
   if (!has_handle()) throw std::runtime_error(NOT_INITIALIZED);
   try {
     std::string user_id = text_of(record, "user_id");

@@ -20,8 +20,8 @@ class Mirror {
                                 const std::string& text, double grudge, int level,
                                 const std::string& keywords) = 0;
   virtual bool upsert_daily_mood(const std::string& user_id, const std::string& date,
-                                 const std::string& summary, double avg_grudge,
-                                 double max_grudge, int complaint_count) = 0;
+                                 const std::string& summary, double avg_grudge, double max_grudge,
+                                 int complaint_count) = 0;
   virtual bool delete_complaints(const std::string& user_id, const std::string& date) = 0;
 
   // After a call on this thread gave false: true when the server could not be reached or

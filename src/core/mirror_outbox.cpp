@@ -68,9 +68,9 @@ Outcome deliver(Mirror& mirror, const std::string& kind, const std::string& argu
       for (const auto& [name, value] : a.at("fields").items()) fields.set(name, from_json(value));
       sent = mirror.upsert_user(text("user_id"), fields);
     } else if (kind == "insert_complaint") {
-      sent = mirror.insert_complaint(text("user_id"), text("key"), text("date"), text("timestamp"),
-                                     text("text"), real("grudge"), integer("level"),
-                                     text("keywords"));
+      sent =
+          mirror.insert_complaint(text("user_id"), text("key"), text("date"), text("timestamp"),
+                                  text("text"), real("grudge"), integer("level"), text("keywords"));
     } else if (kind == "upsert_daily_mood") {
       sent = mirror.upsert_daily_mood(text("user_id"), text("date"), text("summary"), real("avg"),
                                       real("max"), integer("count"));
@@ -118,8 +118,9 @@ Outcome send_queued(Shared& shared, std::optional<SQLite::Database>& db) {
       std::string kind, arguments;
       {
         // Read and let go before the call: the slow part must not hold the file's snapshot.
-        SQLite::Statement head(*db, "SELECT id, kind, arguments FROM mirror_outbox "
-                                    "ORDER BY id LIMIT 1");
+        SQLite::Statement head(*db,
+                               "SELECT id, kind, arguments FROM mirror_outbox "
+                               "ORDER BY id LIMIT 1");
         if (!head.executeStep()) return Outcome::sent;
         id = head.getColumn(0).getInt64();
         kind = head.getColumn(1).getString();

@@ -89,8 +89,8 @@ bool is_journal_record(const JournalRecord& record) {
     if (!known) return false;
     if (value.is_object()) return false;
     if (value.is_array() &&
-        (key != "keywords" ||
-         !std::all_of(value.begin(), value.end(), [](const auto& w) { return w.is_primitive(); }))) {
+        (key != "keywords" || !std::all_of(value.begin(), value.end(),
+                                           [](const auto& w) { return w.is_primitive(); }))) {
       return false;
     }
   }
@@ -126,8 +126,7 @@ void MoodHistory::_load() {
   bool too_deep = false;
   auto parsed = nlohmann::ordered_json::parse(
       bytes,
-      [&too_deep](int depth, nlohmann::ordered_json::parse_event_t event,
-                  nlohmann::ordered_json&) {
+      [&too_deep](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
         using Event = nlohmann::ordered_json::parse_event_t;
         const bool opens = event == Event::object_start || event == Event::array_start;
         if (opens && depth > MAX_JOURNAL_DEPTH) too_deep = true;
@@ -233,8 +232,8 @@ void MoodHistory::_save() {
     }
   }
   if (lost > 0) {
-    std::cerr << "mood journal " << path_to_utf8(_path) << " was changed by someone else: "
-              << lost << " long record(s) kept without their text\n";
+    std::cerr << "mood journal " << path_to_utf8(_path) << " was changed by someone else: " << lost
+              << " long record(s) kept without their text\n";
   }
   std::vector<std::uint64_t> offsets;
   offsets.reserve(_entries.size());
@@ -301,8 +300,9 @@ std::vector<JournalRecord> MoodHistory::get_today_records() const {
 
 std::size_t MoodHistory::get_today_record_count() const {
   const std::string today = iso_date(_clock->today());
-  return static_cast<std::size_t>(std::count_if(
-      _entries.begin(), _entries.end(), [&](const Entry& e) { return is_of_day(e.record, today); }));
+  return static_cast<std::size_t>(
+      std::count_if(_entries.begin(), _entries.end(),
+                    [&](const Entry& e) { return is_of_day(e.record, today); }));
 }
 
 MoodSummary MoodHistory::get_today_mood_summary() const {

@@ -7,11 +7,11 @@
 namespace vexling {
 
 struct MoodSummary {
-  int count = 0;             // today's records of both kinds; 0 without a complaint record
-  double avg_grudge = 0.0;   // rounded to one decimal
+  int count = 0;            // today's records of both kinds; 0 without a complaint record
+  double avg_grudge = 0.0;  // rounded to one decimal
   double max_grudge = 0.0;
-  bool has_grudges = false;  // false: both figures are the integer 0 (printed "0")
-  std::string trend = "neutral";  // "escalating", "cooling", "stable" or "neutral"
+  bool has_grudges = false;           // false: both figures are the integer 0 (printed "0")
+  std::string trend = "neutral";      // "escalating", "cooling", "stable" or "neutral"
   std::vector<std::string> keywords;  // up to 5, most frequent first
 };
 

@@ -392,8 +392,9 @@ void mysql_thread_done() { mysql_thread_end(); }
 
 bool mysql_configured() {
   const RemoteSettings remote = RemoteSettings::load();
-  return std::any_of(MYSQL_CONFIG.begin(), MYSQL_CONFIG.end(),
-                     [&](const auto& entry) { return remote.get("mysql." + entry.first).has_value(); });
+  return std::any_of(MYSQL_CONFIG.begin(), MYSQL_CONFIG.end(), [&](const auto& entry) {
+    return remote.get("mysql." + entry.first).has_value();
+  });
 }
 
 #else
@@ -566,8 +567,8 @@ bool MySQLClient::insert_complaint(const std::string& user_id, const std::string
       "INSERT INTO `complaint_log` (`complaint_key`, `user_id`, `date`, `timestamp`, `text`, "
       "`grudge`, `level`, `keywords`) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
       "ON DUPLICATE KEY UPDATE `complaint_key` = `complaint_key`",
-      {complaint_key, user_id, date, datetime_param(timestamp), text, grudge,
-       std::int64_t{level}, keywords});
+      {complaint_key, user_id, date, datetime_param(timestamp), text, grudge, std::int64_t{level},
+       keywords});
 }
 
 bool MySQLClient::last_call_unreached() { return last_unreached; }

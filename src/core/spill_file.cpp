@@ -16,8 +16,8 @@ namespace {
 
 // A name of its own per file: a random process tag and a running number.
 std::string next_name() {
-  static const std::uint64_t tag = (std::uint64_t{std::random_device{}()} << 32) ^
-                                   std::uint64_t{std::random_device{}()};
+  static const std::uint64_t tag =
+      (std::uint64_t{std::random_device{}()} << 32) ^ std::uint64_t{std::random_device{}()};
   static std::atomic<std::uint64_t> counter{0};
   char name[64];
   std::snprintf(name, sizeof name, "%016llx-%llu.json", static_cast<unsigned long long>(tag),

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "build_config.h"
@@ -126,8 +126,7 @@ void SyncEngine::queue_operation(const std::string& op_type, const std::string& 
   }
   _queue.erase(_queue.begin(), _queue.end() - SYNC_QUEUE_CAP);
   if (!_dropping) {
-    std::cerr << "cloud queue full: dropping its oldest changes beyond " << SYNC_QUEUE_CAP
-              << '\n';
+    std::cerr << "cloud queue full: dropping its oldest changes beyond " << SYNC_QUEUE_CAP << '\n';
   }
   _dropping = true;
 }

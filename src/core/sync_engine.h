@@ -24,9 +24,9 @@ inline constexpr std::size_t SYNC_SPILL_ABOVE_BYTES = 4096;
 inline constexpr const char* SYNC_SPILL_FOLDER = "cloud_queue";
 
 struct SyncOperation {
-  std::string op_type;  // "insert", "upsert" or "update"
-  std::string table;    // "complaint_log", "daily_mood" or "_User"
-  CloudRecord data;     // empty while the record waits in spill
+  std::string op_type;     // "insert", "upsert" or "update"
+  std::string table;       // "complaint_log", "daily_mood" or "_User"
+  CloudRecord data;        // empty while the record waits in spill
   double timestamp = 0.0;  // seconds since the epoch when queued
   int retry_count = 0;
   int max_retries = 3;

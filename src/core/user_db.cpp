@@ -426,8 +426,8 @@ void UserDB::update_complaint(const std::string& user_id, const std::string& tex
     // Its own key lets the mirror take a complaint sent twice only once.
     _queue(db, MirrorCall::insert_complaint(user_id, make_uuid4(*_rng), iso_date(now.date()),
                                             timestamp, text, grudge, level, joined));
-    _queue(db, MirrorCall::upsert_user(
-                   user_id, Record{{"last_complaint_time", timestamp}, {"current_grudge", grudge}}));
+    _queue(db, MirrorCall::upsert_user(user_id, Record{{"last_complaint_time", timestamp},
+                                                       {"current_grudge", grudge}}));
   }
   tx.commit();
   _wake_mirror();

@@ -94,7 +94,7 @@ class UserDB {
     double avg_grudge = 0.0;
     double max_grudge = 0.0;
     std::int64_t count = 0;
-    bool was_high = false;  // the earlier summary already counted the day as high
+    bool was_high = false;              // the earlier summary already counted the day as high
     std::vector<std::string> keywords;  // the day's most frequent, at most DAY_KEYWORDS
   };
   DayFigures day_figures(const std::string& user_id, const Date& day);

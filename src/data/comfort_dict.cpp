@@ -125,8 +125,8 @@ namespace {
 const KeywordResponse* key_for(std::string_view keyword) {
   for (const KeywordResponse& entry : KEYWORD_RESPONSES) {
     // Only the shorter can lie inside the longer (of two the same length, either way).
-    const bool fits = keyword.size() >= entry.key.size() ? holds(keyword, entry.key)
-                                                         : holds(entry.key, keyword);
+    const bool fits =
+        keyword.size() >= entry.key.size() ? holds(keyword, entry.key) : holds(entry.key, keyword);
     if (fits) return &entry;
   }
   return nullptr;

@@ -65,8 +65,9 @@ RE2::Options options(bool case_sensitive) {
 // Every rule but the veto needs one of these in the text: a high-risk word, a direct
 // pattern or a death word. Most texts hold none, and one pass tells them apart.
 std::string any_rule_pattern() {
-  return alternatives(high_risk_keywords, true) + "|" + alternatives(direct_crisis_patterns, false) +
-         "|" + alternatives(death_related_words, true);
+  return alternatives(high_risk_keywords, true) + "|" +
+         alternatives(direct_crisis_patterns, false) + "|" +
+         alternatives(death_related_words, true);
 }
 
 struct CrisisRegexes {

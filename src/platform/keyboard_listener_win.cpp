@@ -60,8 +60,7 @@ class WinKeyboardListener final : public KeyboardListener {
  private:
   static LRESULT CALLBACK hook_proc(int code, WPARAM wparam, LPARAM lparam) {
     WinKeyboardListener* self = g_active;
-    if (code == HC_ACTION && self != nullptr &&
-        (wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN)) {
+    if (code == HC_ACTION && self != nullptr && (wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN)) {
       const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
       if (static_cast<int>(info->vkCode) == self->_vk &&
           hotkey_fires(self->_hotkey, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU),

@@ -38,8 +38,7 @@ class X11KeyboardListener final : public KeyboardListener {
     _control = XOpenDisplay(nullptr);
     _data = XOpenDisplay(nullptr);
     int major = 0, minor = 0;
-    if (_control == nullptr || _data == nullptr ||
-        !XRecordQueryVersion(_control, &major, &minor)) {
+    if (_control == nullptr || _data == nullptr || !XRecordQueryVersion(_control, &major, &minor)) {
       close_displays();
       throw std::runtime_error("X11 record extension not available");
     }

@@ -20,9 +20,9 @@ bool acquire_single_instance(const std::string& name) {
 bool acquire_data_folder_lock(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / DATA_FOLDER_LOCK;
   // The handle is never closed either: the system drops the lock when the process ends.
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("cannot lock " + path.string() + ": error " +
                              std::to_string(GetLastError()));

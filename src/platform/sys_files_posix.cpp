@@ -15,14 +15,14 @@ bool write_file_synced(const std::filesystem::path& file, const ContentProducer&
   // Owner-only whatever the umask: these files hold what the user wrote.
   bool ok = ::fchmod(fd, 0600) == 0;
   ok = ok && content([fd](std::string_view piece) {
-    for (std::size_t done = 0; done < piece.size();) {
-      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  });
+         for (std::size_t done = 0; done < piece.size();) {
+           const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+           if (n < 0 && errno == EINTR) continue;
+           if (n <= 0) return false;
+           done += static_cast<std::size_t>(n);
+         }
+         return true;
+       });
   ok = ok && ::fsync(fd) == 0;
   return ::close(fd) == 0 && ok;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The screen-capture chooser opened by the pet's "💻" icon: a small always-on-top window
-// "截图选项" with "📷 全屏截图", "✂️ 区域截图" and "取消". A capture is offered to
-// the save-as dialog and a saved path is confirmed in a "截图成功" box; the chooser stays open
+// "截图选项" with "📷 全屏截图", "✂️ 区域截图" and "取消". A capture is offered
+// to the save-as dialog and a saved path is confirmed in a "截图成功" box; the chooser stays open
 // until "取消" or its title bar closes it. Each call of the controller opens another one.
 
 #include <QWidget>

@@ -3,15 +3,15 @@
 #include <QBitmap>
 #include <QColor>
 #include <QMouseEvent>
-#include <QShowEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QShowEvent>
 #include <algorithm>
 #include <utility>
 
 #include "config.h"
-#include "ui/styles.h"
 #include "ui/screen_fit.h"
+#include "ui/styles.h"
 #include "util/phone_number.h"
 #include "util/utf8.h"
 

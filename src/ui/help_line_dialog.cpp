@@ -37,10 +37,10 @@ void HelpLineDialog::_build_ui() {
   frame.layout->addSpacing(6);
   for (const HelpLine& line : HELP_LINES) {
     auto* row = new QHBoxLayout();
-    row->addWidget(dialog_label(frame.body, qstr(std::string(line.label) + "：" +
-                                                 std::string(line.number)),
-                                font, DIALOG_FG),
-                   1);
+    row->addWidget(
+        dialog_label(frame.body, qstr(std::string(line.label) + "：" + std::string(line.number)),
+                     font, DIALOG_FG),
+        1);
     QPushButton* copy = make_button(QStringLiteral("复制"), ButtonLook::plain, 8, 2, frame.body);
     copy->setObjectName(qstr(std::string("copy_") + std::string(line.number)));
     QObject::connect(copy, &QPushButton::clicked, [this, number = std::string(line.number)] {

@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <iostream>
 
 #include "config.h"
@@ -43,8 +43,8 @@ class SubmitKey final : public QObject {
 
 QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height, int offset_x,
                                     int offset_y) {
-  auto* window = new QWidget(parent, Qt::Window | Qt::FramelessWindowHint |
-                                         Qt::WindowStaysOnTopHint | Qt::Tool);
+  auto* window = new QWidget(
+      parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->setWindowTitle(QString());
   window->setAutoFillBackground(true);

@@ -14,8 +14,8 @@ namespace vexling {
 // A new borderless, always-on-top top-level window owned by parent, width x height, with
 // its top-left corner at the parent's position plus the offset (kept on the parent's
 // screen), raised and holding the keyboard focus.
-QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height,
-                                    int offset_x = 180, int offset_y = 30);
+QWidget* _make_transparent_toplevel(QWidget* parent, int width, int height, int offset_x = 180,
+                                    int offset_y = 30);
 
 inline const QString SAVING_TEXT = QStringLiteral("正在保存…");
 inline const QString TOO_LONG_TEXT = QStringLiteral("内容太长（上限 1 MB），请删减后再发送");

@@ -122,10 +122,11 @@ void OnboardingDialog::_show_step() {
 }
 
 void OnboardingDialog::_build_welcome(QWidget* page) {
-  build_centred_page(page, QStringLiteral("👋 欢迎使用Vexling！"),
-                     QStringLiteral("我是你的桌面情绪伙伴，会根据你的吐槽\n计算怨气值并给出安慰。\n\n"
-                                    "为了更好地了解你，请回答3个小问题："),
-                     30, QStringLiteral("开始设置 →"), [this] { _next_step(); });
+  build_centred_page(
+      page, QStringLiteral("👋 欢迎使用Vexling！"),
+      QStringLiteral("我是你的桌面情绪伙伴，会根据你的吐槽\n计算怨气值并给出安慰。\n\n"
+                     "为了更好地了解你，请回答3个小问题："),
+      30, QStringLiteral("开始设置 →"), [this] { _next_step(); });
 }
 
 void OnboardingDialog::_build_question(QWidget* page, int question) {
@@ -151,7 +152,8 @@ void OnboardingDialog::_build_question(QWidget* page, int question) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const std::string key(q.key);
     const int code = answer.code;
-    QObject::connect(button, &QPushButton::clicked, [this, key, code] { _select_answer(key, code); });
+    QObject::connect(button, &QPushButton::clicked,
+                     [this, key, code] { _select_answer(key, code); });
     column->addWidget(button);
     first = false;
   }
@@ -161,10 +163,11 @@ void OnboardingDialog::_build_question(QWidget* page, int question) {
 }
 
 void OnboardingDialog::_build_completion(QWidget* page) {
-  build_centred_page(page, QStringLiteral("✅ 设置完成！"),
-                     QStringLiteral("我已了解你的情况，会根据你的\n健康档案调整怨气值的变化速度。\n\n"
-                                    "随时可以在系统托盘→设置中修改。"),
-                     20, QStringLiteral("开始使用 🎉"), [this] { _complete(); });
+  build_centred_page(
+      page, QStringLiteral("✅ 设置完成！"),
+      QStringLiteral("我已了解你的情况，会根据你的\n健康档案调整怨气值的变化速度。\n\n"
+                     "随时可以在系统托盘→设置中修改。"),
+      20, QStringLiteral("开始使用 🎉"), [this] { _complete(); });
 }
 
 void OnboardingDialog::_select_answer(std::string_view key, int value) {
@@ -180,8 +183,8 @@ void OnboardingDialog::_next_step() {
 
 void OnboardingDialog::_complete() {
   // Not stored: the window stays so that the answers are not lost.
-  if (_on_complete && !report_or_keep_open([this] { _on_complete(_answers); },
-                                           "onboarding answers not stored")) {
+  if (_on_complete &&
+      !report_or_keep_open([this] { _on_complete(_answers); }, "onboarding answers not stored")) {
     return;
   }
   dispose(_dialog);

@@ -80,8 +80,7 @@ class PetWindow : public QObject {
 
   // Shows text in the bubble above the pet for duration_ms, replacing an open bubble. The
   // bubble lets the pointer through, unless on_click is given: then a click on it runs that.
-  void show_comfort_bubble(const std::string& text, int duration_ms = 5000,
-                           Action on_click = {});
+  void show_comfort_bubble(const std::string& text, int duration_ms = 5000, Action on_click = {});
   void hide_comfort_bubble();
   // Plays the caller's frames (ignored while an animation plays); without on_done the
   // window's own finish runs afterwards.

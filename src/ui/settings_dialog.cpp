@@ -217,8 +217,8 @@ void SettingsDialog::_build_health_profile(QWidget* parent) {
   column->addSpacing(5);
   column->addWidget(
       make_label(QStringLiteral("Q2: 心情好时一天大概吐槽几次？"), LABEL_FONT, "fg", parent));
-  _freq_group = add_radio_row(column, {{"0-1次", 1}, {"2-3次", 2}, {"4-5次", 3}, {"6次+", 4}}, 0,
-                              3, _user_data.integer("daily_complaint_frequency", -1), parent);
+  _freq_group = add_radio_row(column, {{"0-1次", 1}, {"2-3次", 2}, {"4-5次", 3}, {"6次+", 4}}, 0, 3,
+                              _user_data.integer("daily_complaint_frequency", -1), parent);
   column->addSpacing(5);
   column->addWidget(make_label(QStringLiteral("Q3: 最近一个月是否经常失眠或睡眠质量下降？"),
                                LABEL_FONT, "fg", parent));
@@ -226,9 +226,9 @@ void SettingsDialog::_build_health_profile(QWidget* parent) {
       add_radio_row(column, {{"很好", 1}, {"偶尔不好", 2}, {"不太好", 3}, {"经常失眠", 4}}, 0, 3,
                     _user_data.integer("stress_level", -1), parent);
   const std::string multiplier = format1(_user_data.real("grudge_speed_multiplier", 1.0));
-  auto* line = make_label(
-      QStringLiteral("当前怨气速度倍率: %1x").arg(QString::fromStdString(multiplier)), NOTE_FONT,
-      "#888888", parent);
+  auto* line =
+      make_label(QStringLiteral("当前怨气速度倍率: %1x").arg(QString::fromStdString(multiplier)),
+                 NOTE_FONT, "#888888", parent);
   line->setObjectName("multiplier");
   column->addWidget(line);
 }
@@ -323,8 +323,7 @@ void SettingsDialog::_browse_path() {
 void SettingsDialog::_save() {
   if (_dialog.isNull()) return;
   // Not stored: the window stays with what the user typed.
-  if (_on_save &&
-      !report_or_keep_open([this] { _on_save(settings()); }, "settings not stored")) {
+  if (_on_save && !report_or_keep_open([this] { _on_save(settings()); }, "settings not stored")) {
     return;
   }
   _close();

@@ -23,8 +23,8 @@ inline constexpr QPoint SETTINGS_OFFSET{-120, -200};
 
 // The hotkey menu, in order; the saved value is the chosen text in lower case.
 inline constexpr std::array<std::string_view, 14> HOTKEY_OPTIONS{
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "Ctrl+Q", "Ctrl+Shift+X"};
+    "F1", "F2", "F3",  "F4",  "F5",  "F6",     "F7",
+    "F8", "F9", "F10", "F11", "F12", "Ctrl+Q", "Ctrl+Shift+X"};
 
 class SettingsDialog {
  public:

@@ -16,11 +16,11 @@ std::string iso_date(const Date& d) {
 std::string iso_timestamp(const LocalDateTime& t) {
   char buf[40];
   if (t.microsecond == 0) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
   } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%06d", t.year, t.month,
-                  t.day, t.hour, t.minute, t.second, t.microsecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%06d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, t.microsecond);
   }
   return buf;
 }
@@ -87,8 +87,7 @@ LocalDateTime SystemClock::now() const {
   using namespace std::chrono;
   const auto tp = system_clock::now();
   const std::time_t secs = system_clock::to_time_t(tp);
-  const auto micros =
-      duration_cast<microseconds>(tp.time_since_epoch()).count() % 1'000'000;
+  const auto micros = duration_cast<microseconds>(tp.time_since_epoch()).count() % 1'000'000;
   std::tm tm{};
   {
     // std::localtime shares one buffer; the lock keeps other threads' calls out of it.
@@ -96,8 +95,12 @@ LocalDateTime SystemClock::now() const {
     std::lock_guard lock(mutex);
     tm = *std::localtime(&secs);
   }
-  return {tm.tm_year + 1900, tm.tm_mon + 1,    tm.tm_mday,
-          tm.tm_hour,        tm.tm_min,        tm.tm_sec,
+  return {tm.tm_year + 1900,
+          tm.tm_mon + 1,
+          tm.tm_mday,
+          tm.tm_hour,
+          tm.tm_min,
+          tm.tm_sec,
           static_cast<int>(micros < 0 ? micros + 1'000'000 : micros)};
 }
 

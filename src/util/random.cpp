@@ -15,9 +15,7 @@ SeededRandom SeededRandom::from_entropy() {
   return SeededRandom(seed);
 }
 
-double SeededRandom::uniform() {
-  return std::uniform_real_distribution<double>(0.0, 1.0)(_engine);
-}
+double SeededRandom::uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(_engine); }
 
 std::string make_uuid4(Random& rng) {
   unsigned char bytes[16];
@@ -26,10 +24,9 @@ std::string make_uuid4(Random& rng) {
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
   char out[37];
   std::snprintf(out, sizeof out,
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7],
-                bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14],
-                bytes[15]);
+                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   return out;
 }
 

@@ -28,16 +28,15 @@ std::string error_of(const std::function<void()>& call) {
 TEST(CloudClient, WithoutRealSettingsWritesRaiseAndReadsAreEmpty) {
   CloudStandIn service;
   const CloudSettings cases[] = {
-      {},                                                       // built-in placeholders
-      {"id", "key", "http://example.com"},                      // plain http off loopback
+      {},                                                        // built-in placeholders
+      {"id", "key", "http://example.com"},                       // plain http off loopback
       {service.app_id(), service.app_key(), "ftp://127.0.0.1"},  // not a web address
   };
   for (const CloudSettings& settings : cases) {
     CloudClient client(settings);
     client.set_session("u1", "");
     const CloudRecord record = {{"user_id", "u1"}};
-    EXPECT_EQ(error_of([&] { client.create_record("ComplaintLog", record); }),
-              "LeanCloud未初始化");
+    EXPECT_EQ(error_of([&] { client.create_record("ComplaintLog", record); }), "LeanCloud未初始化");
     EXPECT_EQ(error_of([&] { client.upsert_record("DailyMood", record); }), "LeanCloud未初始化");
     EXPECT_EQ(error_of([&] { client.update_record("_User", record); }), "LeanCloud未初始化");
     EXPECT_TRUE(client.fetch_records("ComplaintLog").empty());
@@ -53,17 +52,17 @@ TEST(CloudClient, TakesItsSettingsFromTheRemoteSettings) {
   testing::ScopedEnv server("VEXLING_CLOUD_SERVER", "http://127.0.0.1:1");
   const CloudSettings settings = configured_cloud_settings();
   EXPECT_EQ(settings.app_id, "file-id");
-  EXPECT_EQ(settings.app_key, "");  // not configured
+  EXPECT_EQ(settings.app_key, "");                   // not configured
   EXPECT_EQ(settings.server, "http://127.0.0.1:1");  // the environment wins
 }
 
 TEST(CloudClient, AllowsPlainHttpOnlyToLoopback) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://api.example.com", true},   {"http://127.0.0.1:8080/x", true},
-      {"http://127.10.0.1", true},         {"http://localhost:1/", true},
-      {"http://[::1]:5000", true},         {"http://example.com", false},
-      {"http://127.example.com", false},   {"http://user@10.0.0.1/", false},
-      {"file:///etc/passwd", false},       {"", false},
+      {"https://api.example.com", true}, {"http://127.0.0.1:8080/x", true},
+      {"http://127.10.0.1", true},       {"http://localhost:1/", true},
+      {"http://[::1]:5000", true},       {"http://example.com", false},
+      {"http://127.example.com", false}, {"http://user@10.0.0.1/", false},
+      {"file:///etc/passwd", false},     {"", false},
   };
   for (auto [url, allowed] : cases) EXPECT_EQ(is_allowed_url(url), allowed) << url;
 }
@@ -87,9 +86,8 @@ TEST(CloudClient, CreatesUpsertsAndUpdatesWithoutCopyingReservedKeys) {
   EXPECT_NE(stored[0]["createdAt"], "x");
 
   // Upsert without "date" matches on user_id alone; with another date it creates.
-  const std::string first = client.upsert_record("DailyMood", {{"user_id", "local-user"},
-                                                               {"date", "2026-12-19"},
-                                                               {"avg_grudge", 10}});
+  const std::string first = client.upsert_record(
+      "DailyMood", {{"user_id", "local-user"}, {"date", "2026-12-19"}, {"avg_grudge", 10}});
   EXPECT_EQ(client.upsert_record("DailyMood", {{"user_id", "local-user"}, {"avg_grudge", 20}}),
             first);
   client.upsert_record("DailyMood", {{"user_id", "local-user"}, {"date", "2026-12-20"}});
@@ -108,9 +106,9 @@ TEST(CloudClient, CreatesUpsertsAndUpdatesWithoutCopyingReservedKeys) {
 TEST(CloudClient, FetchesNewestFirstAndPagesPastTheServiceLimit) {
   CloudStandIn service;
   for (int i = 0; i < 1203; ++i) {
-    service.put_object("ComplaintLog", {{"objectId", "c" + std::to_string(i)},
-                                        {"user_id", i % 2 ? "other" : "me"},
-                                        {"n", i}});
+    service.put_object(
+        "ComplaintLog",
+        {{"objectId", "c" + std::to_string(i)}, {"user_id", i % 2 ? "other" : "me"}, {"n", i}});
   }
   CloudClient client = client_for(service);
   EXPECT_TRUE(client.fetch_records("ComplaintLog").empty());  // no user: nothing sent
@@ -143,17 +141,20 @@ TEST(CloudClient, MapsServiceFaultsToTheirResults) {
   for (const Case& c : cases) {
     CloudStandIn service;
     service.set_fault(c.fault);
-    CloudClient client({service.app_id(), c.wrong_key ? "bad" : service.app_key(),
-                        service.base_url()},
-                       {1000, 500});
+    CloudClient client(
+        {service.app_id(), c.wrong_key ? "bad" : service.app_key(), service.base_url()},
+        {1000, 500});
     client.set_session("me", "");
-    EXPECT_EQ(error_of([&] { client.create_record("ComplaintLog", {{"a", 1}}); }),
+    EXPECT_EQ(error_of([&] {
+                client.create_record("ComplaintLog", {{"a", 1}});
+              }),
               c.create_error)
         << c.name;
     EXPECT_TRUE(client.fetch_records("ComplaintLog").empty()) << c.name;
     EXPECT_FALSE(client.delete_record("ComplaintLog", "x")) << c.name;
-    EXPECT_NE(error_of([&] { client.upsert_record("DailyMood", {{"date", "d"}}); })
-                  .rfind("Upsert失败: ", 0),
+    EXPECT_NE(error_of([&] {
+                client.upsert_record("DailyMood", {{"date", "d"}});
+              }).rfind("Upsert失败: ", 0),
               std::string::npos)
         << c.name;
   }
@@ -172,8 +173,7 @@ TEST(CloudClient, AnswersLongerThanTheCapAreErrorsAndAHangEndsAtTheTimeOut) {
       {"one byte over", CloudStandIn::Fault::padded, MAX_RESPONSE_BODY + 1,
        "创建记录失败: the answer is longer than 16 MiB"},
       {"exactly the cap", CloudStandIn::Fault::padded, MAX_RESPONSE_BODY, ""},
-      {"never answers", CloudStandIn::Fault::never_answers, 0,
-       "创建记录失败: Timeout was reached"},
+      {"never answers", CloudStandIn::Fault::never_answers, 0, "创建记录失败: Timeout was reached"},
   };
   for (const Case& c : cases) {
     CloudStandIn service;

@@ -85,8 +85,7 @@ bool CloudStandIn::authorised(const httplib::Request& req, httplib::Response& re
     std::lock_guard lock(_mutex);
     _requests.push_back(req.method + " " + req.path);
   }
-  if (req.get_header_value("X-LC-Id") != _app_id ||
-      req.get_header_value("X-LC-Key") != _app_key) {
+  if (req.get_header_value("X-LC-Id") != _app_id || req.get_header_value("X-LC-Key") != _app_key) {
     send_error(res, 401, 401, "Unauthorized.");
     return false;
   }
@@ -113,10 +112,11 @@ bool CloudStandIn::faulted(httplib::Response& res) {
     }
     case Fault::endless_body:
       res.status = 200;
-      res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
-        static const std::string block(64 * 1024, ' ');
-        return sink.write(block.data(), block.size());  // false once the client is gone
-      });
+      res.set_chunked_content_provider(
+          "application/json", [](std::size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, ' ');
+            return sink.write(block.data(), block.size());  // false once the client is gone
+          });
       return true;
     case Fault::padded: {
       // White space after JSON is still JSON.
@@ -164,14 +164,14 @@ json CloudStandIn::create(const std::string& class_name, json fields) {
 
 void CloudStandIn::routes() {
   // Objects of a class.
-  _server.Post(R"(/1\.1/classes/(\w+))", [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    const json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object()) return send_error(res, 400, 107, "Malformed json object.");
-    const json made = create(req.matches[1], body);
-    send_json(res, 201, {{"objectId", made["objectId"]}, {"createdAt", made["createdAt"]}});
-  });
+  _server.Post(
+      R"(/1\.1/classes/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!authorised(req, res)) return;
+        const json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object()) return send_error(res, 400, 107, "Malformed json object.");
+        const json made = create(req.matches[1], body);
+        send_json(res, 201, {{"objectId", made["objectId"]}, {"createdAt", made["createdAt"]}});
+      });
   auto update = [this](const std::string& class_name, const std::string& id,
                        const httplib::Request& req, httplib::Response& res) {
     const json body = json::parse(req.body, nullptr, false);
@@ -193,23 +193,24 @@ void CloudStandIn::routes() {
               [this, update](const httplib::Request& req, httplib::Response& res) {
                 if (authorised(req, res)) update("_User", req.matches[1], req, res);
               });
-  _server.Delete(R"(/1\.1/classes/(\w+)/(\w+))", [this](const httplib::Request& req,
-                                                        httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    std::lock_guard lock(_mutex);
-    auto& list = _classes[req.matches[1]];
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const json& o) { return o["objectId"] == req.matches[2]; });
-    if (it == list.end()) return send_error(res, 404, 101, "Object not found.");
-    list.erase(it);
-    send_json(res, 200, json::object());
-  });
+  _server.Delete(R"(/1\.1/classes/(\w+)/(\w+))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                   if (!authorised(req, res)) return;
+                   std::lock_guard lock(_mutex);
+                   auto& list = _classes[req.matches[1]];
+                   const auto it = std::find_if(list.begin(), list.end(), [&](const json& o) {
+                     return o["objectId"] == req.matches[2];
+                   });
+                   if (it == list.end()) return send_error(res, 404, 101, "Object not found.");
+                   list.erase(it);
+                   send_json(res, 200, json::object());
+                 });
   _server.Get(R"(/1\.1/classes/(\w+))", [this](const httplib::Request& req,
-                                                httplib::Response& res) {
+                                               httplib::Response& res) {
     if (!authorised(req, res)) return;
-    const json where =
-        req.has_param("where") ? json::parse(req.get_param_value("where"), nullptr, false)
-                               : json::object();
+    const json where = req.has_param("where")
+                           ? json::parse(req.get_param_value("where"), nullptr, false)
+                           : json::object();
     if (!where.is_object()) return send_error(res, 400, 107, "Malformed where.");
     const std::size_t limit =
         req.has_param("limit") ? std::stoul(req.get_param_value("limit")) : 100;
@@ -248,15 +249,13 @@ void CloudStandIn::routes() {
     out["sessionToken"] = token;
     send_json(res, 201, out);
   };
-  _server.Post("/1.1/users", [this, sign_in](const httplib::Request& req,
-                                             httplib::Response& res) {
+  _server.Post("/1.1/users", [this, sign_in](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req, res)) return;
     const json body = json::parse(req.body, nullptr, false);
     if (!body.is_object()) return send_error(res, 400, 107, "Malformed json object.");
     sign_in(body, res);
   });
-  _server.Post("/1.1/requestSmsCode", [this](const httplib::Request& req,
-                                             httplib::Response& res) {
+  _server.Post("/1.1/requestSmsCode", [this](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req, res)) return;
     const json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("mobilePhoneNumber")) {
@@ -264,35 +263,35 @@ void CloudStandIn::routes() {
     }
     send_json(res, 200, json::object());
   });
-  _server.Post("/1.1/usersByMobilePhone", [this, sign_in](const httplib::Request& req,
-                                                         httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    const json body = json::parse(req.body, nullptr, false);
-    std::string code;
-    {
-      std::lock_guard lock(_mutex);
-      code = _sms_code;
-    }
-    if (!body.is_object() || body.value("smsCode", "") != code) {
-      return send_error(res, 400, 603, "Invalid SMS code.");
-    }
-    sign_in({{"mobilePhoneNumber", body.value("mobilePhoneNumber", "")}}, res);
-  });
+  _server.Post("/1.1/usersByMobilePhone",
+               [this, sign_in](const httplib::Request& req, httplib::Response& res) {
+                 if (!authorised(req, res)) return;
+                 const json body = json::parse(req.body, nullptr, false);
+                 std::string code;
+                 {
+                   std::lock_guard lock(_mutex);
+                   code = _sms_code;
+                 }
+                 if (!body.is_object() || body.value("smsCode", "") != code) {
+                   return send_error(res, 400, 603, "Invalid SMS code.");
+                 }
+                 sign_in({{"mobilePhoneNumber", body.value("mobilePhoneNumber", "")}}, res);
+               });
   // A new token for the user; the old one stops working.
-  _server.Put(R"(/1\.1/users/(\w+)/refreshSessionToken)", [this](const httplib::Request& req,
-                                                                 httplib::Response& res) {
-    if (!authorised(req, res)) return;
-    std::lock_guard lock(_mutex);
-    const auto it = _sessions.find(req.get_header_value("X-LC-Session"));
-    if (it == _sessions.end() || it->second != req.matches[1]) {
-      return send_error(res, 400, 211, "Could not find user.");
-    }
-    const std::string user_id = it->second;
-    const std::string token = "token-" + user_id + "-" + std::to_string(_next_id++);
-    _sessions.erase(it);
-    _sessions[token] = user_id;
-    send_json(res, 200, {{"objectId", user_id}, {"sessionToken", token}});
-  });
+  _server.Put(R"(/1\.1/users/(\w+)/refreshSessionToken)",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                if (!authorised(req, res)) return;
+                std::lock_guard lock(_mutex);
+                const auto it = _sessions.find(req.get_header_value("X-LC-Session"));
+                if (it == _sessions.end() || it->second != req.matches[1]) {
+                  return send_error(res, 400, 211, "Could not find user.");
+                }
+                const std::string user_id = it->second;
+                const std::string token = "token-" + user_id + "-" + std::to_string(_next_id++);
+                _sessions.erase(it);
+                _sessions[token] = user_id;
+                send_json(res, 200, {{"objectId", user_id}, {"sessionToken", token}});
+              });
   _server.Get("/1.1/date", [this](const httplib::Request& req, httplib::Response& res) {
     if (!authorised(req, res)) return;
     send_json(res, 200, {{"__type", "Date"}, {"iso", "2026-12-20T12:00:00.000Z"}});

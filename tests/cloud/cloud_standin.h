@@ -21,8 +21,15 @@ class CloudStandIn {
   // never_answers: the request is read and no answer ever comes (until the stand-in ends);
   // endless_body: a 200 answer whose body never ends; padded: every request is answered
   // {"objectId": "padded"} stretched with spaces to the size set by set_answer_size.
-  enum class Fault { none, server_error_text, malformed_json, slow, never_answers, endless_body,
-                     padded };
+  enum class Fault {
+    none,
+    server_error_text,
+    malformed_json,
+    slow,
+    never_answers,
+    endless_body,
+    padded
+  };
 
   CloudStandIn(std::string app_id = "test-app", std::string app_key = "test-key");
   ~CloudStandIn();

@@ -240,7 +240,7 @@ TEST(SyncEngine, MonitorSyncsWhenTheNetworkComesUpAndStopsAfterDisable) {
   EXPECT_EQ(runs, 1);  // only the change from offline to online triggers a run
   engine->disable();
   std::this_thread::sleep_for(300ms);  // the loop ends after its current sleep
-  service.reset();                      // the probe target goes away
+  service.reset();                     // the probe target goes away
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(engine->is_online()) << "a probe ran after disable";
   engine->enable();  // a new monitor sees the network down
@@ -255,7 +255,7 @@ TEST(SyncEngine, MapsTablesToClassesAndProbesOnlyWhatAnswers) {
   EXPECT_EQ(cloud_class_of("_User"), "_User");
   EXPECT_EQ(cloud_class_of("Other"), "Other");
   {
-    testing::TempDataDir data;  // no settings file
+    testing::TempDataDir data;                             // no settings file
     EXPECT_EQ(default_network_probe().host, "127.0.0.1");  // development builds stay local
     EXPECT_EQ(default_network_probe().port, 53);
     testing::ScopedEnv host("VEXLING_NETWORK_PROBE_HOST", "127.0.0.9");

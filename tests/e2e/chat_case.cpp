@@ -95,8 +95,8 @@ void ChatCase::paste(const std::string& text) {
   const auto file = runtime() / "clipboard.txt";
   std::ofstream(file, std::ios::binary) << text;
   // xclip stays in the background to serve the clipboard.
-  session->tool("xclip", {"-selection", "clipboard", "-i",
-                          QString::fromStdString(path_to_utf8(file))});
+  session->tool("xclip",
+                {"-selection", "clipboard", "-i", QString::fromStdString(path_to_utf8(file))});
   key("ctrl+v");
 }
 

@@ -42,8 +42,7 @@ class HelpLineRoad : public ChatCase {
   }
   // The middle of the topmost "复制" button of the dialog, on the screen.
   std::optional<QPoint> first_copy_button(const Geometry& dialog) const {
-    const QImage shot =
-        session->screenshot().copy(dialog.x, dialog.y, dialog.width, dialog.height);
+    const QImage shot = session->screenshot().copy(dialog.x, dialog.y, dialog.width, dialog.height);
     for (int y = 0; y < shot.height(); ++y) {
       int left = -1, right = -1;
       for (int x = 0; x < shot.width(); ++x) {
@@ -68,8 +67,8 @@ TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
   // The first line of the box (the window is the box plus 30 px for the tail's margin).
   click_at({box->x + (box->width - 30) / 2, box->y + 24});
   QString dialog;
-  ASSERT_TRUE(wait_until([&] { return !(dialog = session->find_window(HELP_LINES_TITLE)).isEmpty(); },
-                         10000))
+  ASSERT_TRUE(wait_until(
+      [&] { return !(dialog = session->find_window(HELP_LINES_TITLE)).isEmpty(); }, 10000))
       << "the click on the crisis bubble opened nothing";
 
   const auto frame = session->geometry(dialog);
@@ -94,8 +93,8 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
   start_on_a_plain_day();
   // A short drag first: the bubble opens above the position the drag leaves, also in a run
   // where the toolkit took the freshly shown pet to be at (0, 0).
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                            "sleep", "0.3", "mousedown", "1", "mousemove", QString::number(PET_X + 10),
+  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
+                            "0.3", "mousedown", "1", "mousemove", QString::number(PET_X + 10),
                             QString::number(PET_Y + 10), "sleep", "0.05", "mousemove",
                             QString::number(PET_X + 20), QString::number(PET_Y + 20), "sleep",
                             "0.05", "mouseup", "1"});
@@ -115,7 +114,8 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
       << "the drag did not move the pet";
   const QPoint glyph(pet->x + CHAT_GLYPH.x() - WINDOW_X, pet->y + CHAT_GLYPH.y() - WINDOW_Y);
 
-  ASSERT_NO_FATAL_FAILURE(complain("加班", 1));  // the day's first complaint: a greeting and an answer about overtime
+  ASSERT_NO_FATAL_FAILURE(
+      complain("加班", 1));  // the day's first complaint: a greeting and an answer about overtime
   const QString greeting = bubble("吐槽|新的一天");
   ASSERT_FALSE(greeting.isEmpty()) << "no bubble";
   const auto box = session->geometry(greeting);
@@ -127,7 +127,8 @@ TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
   // up to the glyph, and click.
   const QRect lower_icons(pet->x + 166, pet->y + 80, 40, 63);
   const QPoint desktop(pet->x - 200, pet->y + 150);
-  session->tool("xdotool", {"mousemove", QString::number(pet->x + 70), QString::number(pet->y + 90)});
+  session->tool("xdotool",
+                {"mousemove", QString::number(pet->x + 70), QString::number(pet->y + 90)});
   ASSERT_TRUE(wait_until(
       [&] { return !drawn_bounds(session->screenshot(), lower_icons, desktop).isEmpty(); }, 5000))
       << "the hover elements did not show";

@@ -96,9 +96,9 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
 }
 
 TEST_P(PetInteraction, QuitFromTheMenuEndsWithStatusZeroAndTheDatabaseClosed) {
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.3", "click", "3", "sleep", "0.5", "key", "Up",
-                            "Return"});  // the last entry, "退出"
+  session->tool("xdotool",
+                {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep", "0.3",
+                 "click", "3", "sleep", "0.5", "key", "Up", "Return"});  // the last entry, "退出"
   ASSERT_TRUE(app->wait_for_exit());
   EXPECT_TRUE(app->exited_normally());
   EXPECT_EQ(app->exit_code(), 0) << app->errors();

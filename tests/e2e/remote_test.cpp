@@ -66,12 +66,12 @@ class MariaDBServer {
   }
   // Result rows of a query as root through the mariadb client, tab-separated.
   std::vector<std::string> rows(const std::string& sql) const {
-    const ToolResult result =
-        run_tool("mariadb",
-                 {"--no-defaults", "--socket=" + QString::fromStdString(_values.at("dir")) + "/sock",
-                  "-uroot", "-N", "-B", "-e", QString::fromStdString(sql),
-                  QString::fromStdString(_values.at("database"))},
-                 QProcessEnvironment::systemEnvironment());
+    const ToolResult result = run_tool(
+        "mariadb",
+        {"--no-defaults", "--socket=" + QString::fromStdString(_values.at("dir")) + "/sock",
+         "-uroot", "-N", "-B", "-e", QString::fromStdString(sql),
+         QString::fromStdString(_values.at("database"))},
+        QProcessEnvironment::systemEnvironment());
     std::vector<std::string> lines;
     std::istringstream out(result.out);
     for (std::string line; std::getline(out, line);) lines.push_back(line);
@@ -81,8 +81,8 @@ class MariaDBServer {
  private:
   ToolResult script(const char* command) const {
     return run_tool("bash",
-                    {QString::fromStdString(path_to_utf8(fs::path(MARIADB_SERVER_SCRIPT))),
-                     command, QString::fromStdString(path_to_utf8(_state))},
+                    {QString::fromStdString(path_to_utf8(fs::path(MARIADB_SERVER_SCRIPT))), command,
+                     QString::fromStdString(path_to_utf8(_state))},
                     QProcessEnvironment::systemEnvironment(), 60000);
   }
 
@@ -96,7 +96,8 @@ class MariaDBServer {
 class CloudServer {
  public:
   CloudServer() {
-    const fs::path program = fs::path(VEXLING_BINARY).parent_path() / "vexling_cloud_standin_server";
+    const fs::path program =
+        fs::path(VEXLING_BINARY).parent_path() / "vexling_cloud_standin_server";
     _process.start(QString::fromStdString(path_to_utf8(program)), {});
     if (!_process.waitForStarted(10000) || !_process.waitForReadyRead(10000)) {
       throw std::runtime_error("the cloud stand-in did not start: " + path_to_utf8(program));
@@ -129,7 +130,8 @@ class CloudServer {
   // Connections to the stand-in still open from both ends: requests it holds unanswered.
   int open_connections() { return ask("open").toInt(); }
   nlohmann::json objects(const std::string& class_name) {
-    return nlohmann::json::parse(ask("objects " + QString::fromStdString(class_name)).toStdString());
+    return nlohmann::json::parse(
+        ask("objects " + QString::fromStdString(class_name)).toStdString());
   }
 
  private:
@@ -155,8 +157,8 @@ class RemoteRoad : public ChatCase {
   bool cool_down() const {
     for (int attempt = 0; attempt < 4; ++attempt) {
       session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                               "sleep", "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
-                               QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
+                                "sleep", "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
+                                QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
       if (wait_until([&] { return local_resets() == 1; }, 5000)) return true;
       session->tool("xdotool", {"mousemove", "10", "10"});
     }
@@ -218,7 +220,6 @@ TEST_P(RemoteRoad, TheMirrorGetsComplaintCoolDownAndDaySummary) {
   const std::string today = iso_date(SystemClock().today());
   EXPECT_EQ(server.rows("SELECT user_id, date, complaint_count FROM daily_mood"),
             std::vector<std::string>{user + "\t" + today + "\t1"});
-
 }
 
 TEST_P(RemoteRoad, WithItsMirrorServerDownThePetStoresLocallyAndQuitsCleanly) {
@@ -231,7 +232,8 @@ TEST_P(RemoteRoad, WithItsMirrorServerDownThePetStoresLocallyAndQuitsCleanly) {
   ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-TEST_P(RemoteRoad, WithItsMirrorServerStoppedThePetAnswersAtOnceAndALaterStartSendsTheComplaintOnce) {
+TEST_P(RemoteRoad,
+       WithItsMirrorServerStoppedThePetAnswersAtOnceAndALaterStartSendsTheComplaintOnce) {
   if (!VEXLING_WITH_MYSQL) GTEST_SKIP() << "built without the MySQL client";
   MariaDBServer server(runtime());
   start(server.mirror_env());
@@ -332,20 +334,24 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 1; }, 20000)) << app->errors();
 
   // A share card reports its counter too; another text on the same card does not.
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                            "sleep", "0.5", "mousemove", QString::number(CARD_ICON.x()),
+  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
+                            "0.5", "mousemove", QString::number(CARD_ICON.x()),
                             QString::number(CARD_ICON.y()), "sleep", "0.5", "click", "1"});
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 2; }, 20000)) << app->errors();
   QString dialog;
-  ASSERT_TRUE(wait_until([&] { return !(dialog = program_window_of_size(340, 280)).isEmpty(); },
-                         20000));
+  ASSERT_TRUE(
+      wait_until([&] { return !(dialog = program_window_of_size(340, 280)).isEmpty(); }, 20000));
   const Geometry g = session->geometry(dialog).value();
-  session->tool("xdotool", {"mousemove", "--sync", QString::number(g.x + REGENERATE_BUTTON.x()),
-                            QString::number(g.y + REGENERATE_BUTTON.y()), "sleep", "0.3",
-                            "click", "1"});
+  session->tool("xdotool",
+                {"mousemove", "--sync", QString::number(g.x + REGENERATE_BUTTON.x()),
+                 QString::number(g.y + REGENERATE_BUTTON.y()), "sleep", "0.3", "click", "1"});
   // The new text comes in a new dialog; by then a counter push would long have been queued.
-  ASSERT_TRUE(wait_until([&] { return program_window_of_size(340, 280) != dialog &&
-                                      !program_window_of_size(340, 280).isEmpty(); }, 20000));
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return program_window_of_size(340, 280) != dialog &&
+               !program_window_of_size(340, 280).isEmpty();
+      },
+      20000));
   QThread::msleep(1000);
   EXPECT_EQ(user_lookups(), 2u);
   ASSERT_NO_FATAL_FAILURE(quit());

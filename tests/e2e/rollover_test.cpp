@@ -27,9 +27,7 @@ class Rollover : public ChatCase {
     journal.add_record("又加班", grudge, level_for_grudge(grudge), {"加班"});
     db.update_complaint(user, "又加班", grudge, level_for_grudge(grudge), {"加班"});
   }
-  void start_before_midnight() {
-    start(faked_clock("@2026-12-20 23:59:45 x10"));
-  }
+  void start_before_midnight() { start(faked_clock("@2026-12-20 23:59:45 x10")); }
   // The summary row of a day, or an empty optional.
   std::optional<double> summarised_max(const char* date) const {
     try {

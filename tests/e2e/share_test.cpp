@@ -53,8 +53,8 @@ class ShareCase : public DesktopCase {
   }
   // Over the pet first so the icon bar shows, then onto the icon.
   void click_icon(QPoint icon) const {
-    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                              "sleep", "0.5", "mousemove", QString::number(icon.x()),
+    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
+                              "0.5", "mousemove", QString::number(icon.x()),
                               QString::number(icon.y()), "sleep", "0.5", "click", "1"});
   }
   void click(int x, int y) const {
@@ -123,9 +123,9 @@ TEST_P(ShareCase, ACardThatCannotBeWrittenShowsTheErrorBoxAndIsNotCounted) {
 
 TEST_P(ShareCase, FullScreenCaptureFromTheChooserCoversBothMonitors) {
   // Two monitors side by side on the 1280 x 1024 display; the pet sits on the right one.
-  ASSERT_EQ(session->tool("xrandr", {"--setmonitor", "LEFT", "640/170x1024/270+0+0", "none"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      session->tool("xrandr", {"--setmonitor", "LEFT", "640/170x1024/270+0+0", "none"}).exit_code,
+      0);
   ASSERT_EQ(session->tool("xrandr", {"--setmonitor", "RIGHT", "640/170x1024/270+640+0", "none"})
                 .exit_code,
             0);

@@ -125,8 +125,8 @@ TEST_P(StartupData, AnUnusableDatabaseEndsStartUpWithAReasonInABoxAndLeavesTheFi
   VexlingProcess app(*session, data(), runtime());
   // The reason in a box for a user without a terminal: its text, selected and copied.
   QString box;
-  ASSERT_TRUE(wait_until([&] { return !(box = session->find_window(FAILED_START)).isEmpty(); },
-                         15000))
+  ASSERT_TRUE(
+      wait_until([&] { return !(box = session->find_window(FAILED_START)).isEmpty(); }, 15000))
       << app.errors();
   EXPECT_NE(app.errors().find("vexling.db"), std::string::npos) << app.errors();
   EXPECT_TRUE(session->find_window(WINDOW_TITLE).isEmpty());
@@ -138,9 +138,9 @@ TEST_P(StartupData, AnUnusableDatabaseEndsStartUpWithAReasonInABoxAndLeavesTheFi
         // A click into the text (its first line lies some 10-40 pixels down), then select
         // all and copy.
         const int y = g.y + 10 + (line++ % 4) * 10;
-        session->tool("xdotool", {"mousemove", QString::number(g.x + g.width / 2),
-                                  QString::number(y), "click", "1", "sleep", "0.2", "key",
-                                  "ctrl+a", "sleep", "0.2", "key", "ctrl+c"});
+        session->tool("xdotool",
+                      {"mousemove", QString::number(g.x + g.width / 2), QString::number(y), "click",
+                       "1", "sleep", "0.2", "key", "ctrl+a", "sleep", "0.2", "key", "ctrl+c"});
         copied = session->tool("xclip", {"-o", "-selection", "clipboard"}).out;
         return copied.find("vexling.db") != std::string::npos;
       },

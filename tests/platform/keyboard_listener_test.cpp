@@ -53,9 +53,13 @@ TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
     int fires;
   };
   const Case cases[] = {
-      {"ctrl+q", "ctrl+q", 1},        {"ctrl+q", "ctrl+shift+q", 0}, {"ctrl+q", "q", 0},
-      {"ctrl+q", "ctrl+alt+q", 0},    {"ctrl+shift+x", "ctrl+shift+x", 1},
-      {"ctrl+shift+x", "ctrl+x", 0},  {"Ctrl+Shift+X", "ctrl+shift+x", 1},
+      {"ctrl+q", "ctrl+q", 1},
+      {"ctrl+q", "ctrl+shift+q", 0},
+      {"ctrl+q", "q", 0},
+      {"ctrl+q", "ctrl+alt+q", 0},
+      {"ctrl+shift+x", "ctrl+shift+x", 1},
+      {"ctrl+shift+x", "ctrl+x", 0},
+      {"Ctrl+Shift+X", "ctrl+shift+x", 1},
   };
   for (const Case& c : cases) {
     auto listener = platform::make_keyboard_listener();

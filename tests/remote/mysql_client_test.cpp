@@ -72,12 +72,14 @@ TEST_F(MySQLClientTest, SchemaIsCreatedOnceUntilUpdateConfig) {
 }
 
 TEST_F(MySQLClientTest, AnOlderComplaintTableGainsTheKeyAndAComplaintSentTwiceIsStoredOnce) {
-  rows("CREATE TABLE complaint_log (id INT AUTO_INCREMENT PRIMARY KEY, user_id VARCHAR(36) NOT "
-       "NULL, date DATE NOT NULL, timestamp DATETIME NOT NULL, text MEDIUMTEXT, grudge FLOAT "
-       "DEFAULT 0.0, level INT DEFAULT 0, keywords MEDIUMTEXT, INDEX idx_user_date (user_id, "
-       "date)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
-  rows("INSERT INTO complaint_log (user_id, date, timestamp, text) VALUES ('old', '2024-04-30', "
-       "'2024-04-30 10:00:00', '旧的'), ('old', '2024-04-30', '2024-04-30 11:00:00', '旧的')");
+  rows(
+      "CREATE TABLE complaint_log (id INT AUTO_INCREMENT PRIMARY KEY, user_id VARCHAR(36) NOT "
+      "NULL, date DATE NOT NULL, timestamp DATETIME NOT NULL, text MEDIUMTEXT, grudge FLOAT "
+      "DEFAULT 0.0, level INT DEFAULT 0, keywords MEDIUMTEXT, INDEX idx_user_date (user_id, "
+      "date)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+  rows(
+      "INSERT INTO complaint_log (user_id, date, timestamp, text) VALUES ('old', '2024-04-30', "
+      "'2024-04-30 10:00:00', '旧的'), ('old', '2024-04-30', '2024-04-30 11:00:00', '旧的')");
   MySQLClient client(settings);
   ASSERT_TRUE(client.is_available());
   const auto send = [&](const std::string& key, const std::string& text) {
@@ -189,9 +191,8 @@ TEST_F(MySQLClientTest, ComplaintsRoundTripEmojiAndAMebibyteOfText) {
                                       large, 55.5, 60, "加班,深夜"));
   ASSERT_TRUE(client.insert_complaint(USER_ID, "key-2", "2024-05-01", "2024-05-01T09:00:00.250000",
                                       emoji, 12.0, 10, "需求"));
-  ASSERT_TRUE(
-      client.insert_complaint(USER_ID, "key-3", "2024-05-02", "2024-05-02T09:00:00", "次日", 1.0, 0,
-                              ""));
+  ASSERT_TRUE(client.insert_complaint(USER_ID, "key-3", "2024-05-02", "2024-05-02T09:00:00", "次日",
+                                      1.0, 0, ""));
 
   const auto day = client.get_complaints(USER_ID, "2024-05-01");
   ASSERT_EQ(day.size(), 2u);
@@ -274,9 +275,8 @@ TEST_F(MySQLClientTest, ManyThreadsShareAPoolOfAtMostFiveIdleConnections) {
       if (!client.execute_query("SELECT SLEEP(0.5)").empty()) ++succeeded;
       for (int i = 0; i < WRITES; ++i) {
         const std::string thread = "thread-" + std::to_string(t);
-        succeeded += client.insert_complaint(thread, thread + "-" + std::to_string(i),
-                                             "2024-05-01", "2024-05-01T12:00:00", "并发", 1.0, 0,
-                                             "");
+        succeeded += client.insert_complaint(thread, thread + "-" + std::to_string(i), "2024-05-01",
+                                             "2024-05-01T12:00:00", "并发", 1.0, 0, "");
       }
       mysql_thread_done();
     });

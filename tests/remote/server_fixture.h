@@ -46,9 +46,9 @@ class PrivateServer {
   PrivateServer& operator=(const PrivateServer&) = delete;
 
   const ServerInfo& info() const { return _info; }
-  void kill();     // SIGKILL; returns once the port refuses connections
-  void pause();    // SIGSTOP: the port still accepts, nothing answers
-  void resume();   // SIGCONT
+  void kill();    // SIGKILL; returns once the port refuses connections
+  void pause();   // SIGSTOP: the port still accepts, nothing answers
+  void resume();  // SIGCONT
   // Every thread of the server is stopped.
   bool paused() const;
   void restart();  // after kill: the same data folder and port

@@ -121,23 +121,22 @@ TEST_P(UserDBMirrorOutage, HoldsNoCallAndTheServerGetsEveryChangeInOrderOnceItAn
 
   (mirror.server.*GetParam().back)();
   ASSERT_TRUE(eventually([&] { return queued(data) == 0; }));
-  EXPECT_EQ(mirror.rows("SELECT text, timestamp, grudge FROM complaint_log ORDER BY id"),
-            (std::vector<std::string>{"第0条\t2024-05-01 10:00:00\t10",
-                                      "第1条\t2024-05-01 11:00:00\t20",
-                                      "第2条\t2024-05-01 12:00:00\t30"}));
+  EXPECT_EQ(
+      mirror.rows("SELECT text, timestamp, grudge FROM complaint_log ORDER BY id"),
+      (std::vector<std::string>{"第0条\t2024-05-01 10:00:00\t10", "第1条\t2024-05-01 11:00:00\t20",
+                                "第2条\t2024-05-01 12:00:00\t30"}));
   EXPECT_EQ(mirror.rows("SELECT COUNT(DISTINCT complaint_key) FROM complaint_log"),
             std::vector<std::string>{"3"});
   EXPECT_EQ(mirror.rows("SELECT hotkey, total_complaints, current_grudge FROM user"),
             std::vector<std::string>{"f2\t3\t30"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UserDBMirror, UserDBMirrorOutage,
-    ::testing::Values(Outage{"Stopped", &testing::PrivateServer::pause,
-                             &testing::PrivateServer::resume},
-                      Outage{"Killed", &testing::PrivateServer::kill,
-                             &testing::PrivateServer::restart}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UserDBMirror, UserDBMirrorOutage,
+                         ::testing::Values(Outage{"Stopped", &testing::PrivateServer::pause,
+                                                  &testing::PrivateServer::resume},
+                                           Outage{"Killed", &testing::PrivateServer::kill,
+                                                  &testing::PrivateServer::restart}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UserDBMirror, WhatAStartCouldNotSendTheNextStartSendsOnceEvenWhenSentTwice) {
   StoppableMirror mirror;
@@ -158,8 +157,9 @@ TEST(UserDBMirror, WhatAStartCouldNotSendTheNextStartSendsOnceEvenWhenSentTwice)
   {
     // As if the complaints had been sent and their answers lost: both come again.
     SQLite::Database file((data.path() / "vexling.db").string(), SQLite::OPEN_READWRITE);
-    file.exec("INSERT INTO mirror_outbox (kind, arguments) SELECT kind, arguments FROM "
-              "mirror_outbox WHERE kind = 'insert_complaint' ORDER BY id");
+    file.exec(
+        "INSERT INTO mirror_outbox (kind, arguments) SELECT kind, arguments FROM "
+        "mirror_outbox WHERE kind = 'insert_complaint' ORDER BY id");
   }
 
   mirror.server.restart();

@@ -2,8 +2,8 @@
 // A private Xvfb server for tests that need a real X display. It picks a free display
 // number itself (-displayfd) and is stopped when the object goes away.
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace vexling::testing {
 

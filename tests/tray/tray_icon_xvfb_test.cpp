@@ -40,10 +40,10 @@ class TrayOnXvfb : public ::testing::Test {
     _env.push_back(std::make_unique<testing::ScopedEnv>("QT_QPA_PLATFORM", "xcb"));
     _tmp = std::make_unique<testing::TempDir>();
     _env.push_back(std::make_unique<testing::ScopedEnv>("TMPDIR", _tmp->path().string()));
-    const char* argv[] = {"trayer", "--edge", "top", "--align", "right", "--widthtype",
-                          "pixel", "--width", "100", "--height", "24", nullptr};
-    if (posix_spawnp(&_trayer, "trayer", nullptr, nullptr, const_cast<char**>(argv),
-                     environ) != 0) {
+    const char* argv[] = {"trayer", "--edge",  "top", "--align",  "right", "--widthtype",
+                          "pixel",  "--width", "100", "--height", "24",    nullptr};
+    if (posix_spawnp(&_trayer, "trayer", nullptr, nullptr, const_cast<char**>(argv), environ) !=
+        0) {
       _trayer = -1;
     }
     static int argc = 1;
@@ -130,7 +130,8 @@ TEST_F(TrayOnXvfb, TheIconShowsInTheTrayAndItsEntriesRunTheirCallbacks) {
       }
     }
     return reds > area.width() * area.height() / 4;
-  })) << reds << " red pixels in " << area.width() << "x" << area.height();
+  })) << reds
+      << " red pixels in " << area.width() << "x" << area.height();
 
   click(area.center(), 1);  // the platform's activation gesture opens the settings
   EXPECT_TRUE(run_until([&] { return settings == 1; }));

@@ -55,12 +55,14 @@ TEST(WrapBubbleText, APhoneNumberMovesWholeToTheNextLine) {
       {"拨打24小时热线：400-161-9995", {"拨打24小时热线", "：400-161-9995"}},
       {repeat("难", 16) + "12356", {repeat("难", 16), "12356"}},
       {repeat("难", 15) + "12356", {repeat("难", 15) + "12356"}},  // it fits: unchanged
-      {"你很重要，请别放弃！\n心理援助热线：12356", {"你很重要，请别放弃！", "心理援助热线：12356"}},
+      {"你很重要，请别放弃！\n心理援助热线：12356",
+       {"你很重要，请别放弃！", "心理援助热线：12356"}},
       // Joining characters without a number after them are ordinary characters.
       {repeat("难", 18) + "：：难", {repeat("难", 18) + "：", "：难"}},
       // Longer than any line: cut as before.
       {repeat("1", 25), {repeat("1", 20), repeat("1", 5)}},
-      {repeat("难", 10) + "：" + repeat("1", 20), {repeat("难", 10) + "：" + repeat("1", 9), repeat("1", 11)}},
+      {repeat("难", 10) + "：" + repeat("1", 20),
+       {repeat("难", 10) + "：" + repeat("1", 9), repeat("1", 11)}},
   };
   for (const Case& c : cases) EXPECT_EQ(wrap_bubble_text(c.text), c.lines) << c.text;
 }

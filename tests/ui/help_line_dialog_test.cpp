@@ -39,9 +39,9 @@ TEST_F(HelpLineDialogTest, ListsTheLinesBesideThePetAndCopiesEachNumber) {
   ASSERT_NE(_dialog.window(), nullptr);
   EXPECT_TRUE(_dialog.window()->isVisible());
   EXPECT_EQ(_dialog.window()->windowTitle(), "求助热线");
-  EXPECT_EQ(texts(), (QStringList{"💗 求助热线", "全国心理援助热线：12356",
-                                  "24小时热线：400-161-9995", "求助热线：010-82951332",
-                                  "如遇紧急危险，请立即拨打110或120"}));
+  EXPECT_EQ(texts(),
+            (QStringList{"💗 求助热线", "全国心理援助热线：12356", "24小时热线：400-161-9995",
+                         "求助热线：010-82951332", "如遇紧急危险，请立即拨打110或120"}));
   EXPECT_EQ(_dialog.window()->pos(), QPoint(980, 430));
 
   for (const char* number : {"400-161-9995", "010-82951332", "12356"}) {

@@ -108,8 +108,7 @@ TEST_F(OnboardingDialogTest, ClosingOnAQuestionReportsNothingAndShowResumesThere
 
   // Shown again it continues on question 2 with the answer given before.
   dialog->show();
-  EXPECT_TRUE(
-      visible_texts<QLabel>(dialog->window()).contains(QStringLiteral("📋 问题 2/3")));
+  EXPECT_TRUE(visible_texts<QLabel>(dialog->window()).contains(QStringLiteral("📋 问题 2/3")));
   click(dialog->window(), QStringLiteral("2-3次，偶尔吐槽"));
   click(dialog->window(), QStringLiteral("睡眠还行，偶尔睡不好"));
   click(dialog->window(), QStringLiteral("开始使用 🎉"));
@@ -128,7 +127,7 @@ TEST_F(OnboardingDialogTest, OpensAboveThePetAsAFixedModalWindowKeptOnScreen) {
   const Case cases[] = {
       {{800, 400}, {670, 230}},
       {{100, 100}, {50, 50}},
-      {{150, 500}, {50, 330}},  // only one coordinate raised to 50
+      {{150, 500}, {50, 330}},   // only one coordinate raised to 50
       {{1800, 1000}, {}, true},  // would reach past the screen's right and bottom
   };
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
@@ -139,9 +138,9 @@ TEST_F(OnboardingDialogTest, OpensAboveThePetAsAFixedModalWindowKeptOnScreen) {
     dialog->show();
     QWidget* window = dialog->window();
     const QRect frame = window->frameGeometry();
-    const QPoint expected = c.fitted ? screen.bottomRight() - QPoint(frame.width(), frame.height()) +
-                                           QPoint(1, 1)
-                                     : c.window;
+    const QPoint expected =
+        c.fitted ? screen.bottomRight() - QPoint(frame.width(), frame.height()) + QPoint(1, 1)
+                 : c.window;
     EXPECT_EQ(window->pos(), expected);
     EXPECT_TRUE(screen.contains(frame));
     EXPECT_EQ(window->size(), QSize(420, 340));

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -104,9 +104,9 @@ TEST_F(ScreenshotManagerTest, ACardInTheDefaultFolderIsOwnerOnlyOneInAChosenFold
   EXPECT_EQ(kept.parent_path(), default_dir());
   EXPECT_EQ(modes(default_dir()), fs::perms::owner_all);
   EXPECT_EQ(modes(kept), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(modes(chosen), fs::perms::owner_read | fs::perms::owner_write |
-                               fs::perms::group_read | fs::perms::group_write |
-                               fs::perms::others_read | fs::perms::others_write);
+  EXPECT_EQ(modes(chosen), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write | fs::perms::others_read |
+                               fs::perms::others_write);
 }
 
 TEST_F(ScreenshotManagerTest, AWriteFailureIsReportedNotReturnedAsAPath) {

@@ -101,45 +101,91 @@ TEST_F(SettingsDialogTest, ShowsTheRecordAndSavesItBackUnchanged) {
   };
   const Case cases[] = {
       {"unanswered",
-       {{"nickname", ""}, {"has_nodule", Int{-1}}, {"daily_complaint_frequency", Int{-1}},
-        {"stress_level", Int{-1}}, {"grudge_speed_multiplier", 1.0}, {"screenshot_dir", ""},
+       {{"nickname", ""},
+        {"has_nodule", Int{-1}},
+        {"daily_complaint_frequency", Int{-1}},
+        {"stress_level", Int{-1}},
+        {"grudge_speed_multiplier", 1.0},
+        {"screenshot_dir", ""},
         {"hotkey", "f1"}},
        {},
        "F1",
        "1.0x",
-       {{"nickname", ""}, {"has_nodule", Int{-1}}, {"daily_freq", Int{-1}},
-        {"stress_level", Int{-1}}, {"screenshot_dir", ""}, {"hotkey", "f1"}}},
+       {{"nickname", ""},
+        {"has_nodule", Int{-1}},
+        {"daily_freq", Int{-1}},
+        {"stress_level", Int{-1}},
+        {"screenshot_dir", ""},
+        {"hotkey", "f1"}}},
       {"full",
-       {{"nickname", "小明"}, {"has_nodule", Int{1}}, {"daily_complaint_frequency", Int{3}},
-        {"stress_level", Int{4}}, {"grudge_speed_multiplier", 1.3},
-        {"screenshot_dir", "/home/u/图片"}, {"hotkey", "f5"}},
+       {{"nickname", "小明"},
+        {"has_nodule", Int{1}},
+        {"daily_complaint_frequency", Int{3}},
+        {"stress_level", Int{4}},
+        {"grudge_speed_multiplier", 1.3},
+        {"screenshot_dir", "/home/u/图片"},
+        {"hotkey", "f5"}},
        {"是", "4-5次", "经常失眠"},
        "F5",
        "1.3x",
-       {{"nickname", "小明"}, {"has_nodule", Int{1}}, {"daily_freq", Int{3}},
-        {"stress_level", Int{4}}, {"screenshot_dir", "/home/u/图片"}, {"hotkey", "f5"}}},
-      {"no columns at all", {}, {}, "F1", "1.0x",
-       {{"nickname", ""}, {"has_nodule", Int{-1}}, {"daily_freq", Int{-1}},
-        {"stress_level", Int{-1}}, {"screenshot_dir", ""}, {"hotkey", "f1"}}},
+       {{"nickname", "小明"},
+        {"has_nodule", Int{1}},
+        {"daily_freq", Int{3}},
+        {"stress_level", Int{4}},
+        {"screenshot_dir", "/home/u/图片"},
+        {"hotkey", "f5"}}},
+      {"no columns at all",
+       {},
+       {},
+       "F1",
+       "1.0x",
+       {{"nickname", ""},
+        {"has_nodule", Int{-1}},
+        {"daily_freq", Int{-1}},
+        {"stress_level", Int{-1}},
+        {"screenshot_dir", ""},
+        {"hotkey", "f1"}}},
       {"the other codes, a name not in the menu",
-       {{"has_nodule", Int{0}}, {"daily_complaint_frequency", Int{1}}, {"stress_level", Int{2}},
-        {"grudge_speed_multiplier", 0.5}, {"hotkey", "ctrl+q"}},
+       {{"has_nodule", Int{0}},
+        {"daily_complaint_frequency", Int{1}},
+        {"stress_level", Int{2}},
+        {"grudge_speed_multiplier", 0.5},
+        {"hotkey", "ctrl+q"}},
        {"否", "0-1次", "偶尔不好"},
        "CTRL+Q",
        "0.5x",
-       {{"nickname", ""}, {"has_nodule", Int{0}}, {"daily_freq", Int{1}},
-        {"stress_level", Int{2}}, {"screenshot_dir", ""}, {"hotkey", "ctrl+q"}}},
+       {{"nickname", ""},
+        {"has_nodule", Int{0}},
+        {"daily_freq", Int{1}},
+        {"stress_level", Int{2}},
+        {"screenshot_dir", ""},
+        {"hotkey", "ctrl+q"}}},
       {"codes no button has, a key the listener cannot watch, NULL multiplier",
-       {{"has_nodule", Int{7}}, {"daily_complaint_frequency", Int{0}}, {"stress_level", Int{2}},
-        {"grudge_speed_multiplier", std::monostate{}}, {"hotkey", "f13"}},
+       {{"has_nodule", Int{7}},
+        {"daily_complaint_frequency", Int{0}},
+        {"stress_level", Int{2}},
+        {"grudge_speed_multiplier", std::monostate{}},
+        {"hotkey", "f13"}},
        {"偶尔不好"},
        "F13",
        "1.0x",
-       {{"nickname", ""}, {"has_nodule", Int{-1}}, {"daily_freq", Int{-1}},
-        {"stress_level", Int{2}}, {"screenshot_dir", ""}, {"hotkey", "f13"}}},
-      {"multiplier on a tie", {{"grudge_speed_multiplier", 1.25}}, {}, "F1", "1.2x",
-       {{"nickname", ""}, {"has_nodule", Int{-1}}, {"daily_freq", Int{-1}},
-        {"stress_level", Int{-1}}, {"screenshot_dir", ""}, {"hotkey", "f1"}}},
+       {{"nickname", ""},
+        {"has_nodule", Int{-1}},
+        {"daily_freq", Int{-1}},
+        {"stress_level", Int{2}},
+        {"screenshot_dir", ""},
+        {"hotkey", "f13"}}},
+      {"multiplier on a tie",
+       {{"grudge_speed_multiplier", 1.25}},
+       {},
+       "F1",
+       "1.2x",
+       {{"nickname", ""},
+        {"has_nodule", Int{-1}},
+        {"daily_freq", Int{-1}},
+        {"stress_level", Int{-1}},
+        {"screenshot_dir", ""},
+        {"hotkey", "f1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +195,7 @@ TEST_F(SettingsDialogTest, ShowsTheRecordAndSavesItBackUnchanged) {
     EXPECT_EQ(hotkey(*dialog)->currentIndex() >= 0 ? hotkey(*dialog)->currentText()
                                                    : hotkey(*dialog)->placeholderText(),
               c.hotkey_shown);
-    EXPECT_NE(find_by_text<QLabel>(dialog->window(), "当前怨气速度倍率: " + c.multiplier),
-              nullptr);
+    EXPECT_NE(find_by_text<QLabel>(dialog->window(), "当前怨气速度倍率: " + c.multiplier), nullptr);
     save(*dialog);
     EXPECT_EQ(_saved, std::vector<Record>{with_display_defaults(c.saved)});
     EXPECT_FALSE(dialog->is_visible());
@@ -172,10 +217,13 @@ TEST_F(SettingsDialogTest, SavesEditsExactlyAsTypedInKeyOrder) {
             (std::vector<std::string>{"nickname", "has_nodule", "daily_freq", "stress_level",
                                       "screenshot_dir", "hotkey", "remember_position",
                                       "auto_hide_fullscreen"}));
-  EXPECT_EQ(_saved[0], (Record{{"nickname", "  带空格的昵称 "}, {"has_nodule", Int{0}},
-                               {"daily_freq", Int{4}}, {"stress_level", Int{1}},
+  EXPECT_EQ(_saved[0], (Record{{"nickname", "  带空格的昵称 "},
+                               {"has_nodule", Int{0}},
+                               {"daily_freq", Int{4}},
+                               {"stress_level", Int{1}},
                                {"screenshot_dir", " /不存在/的/目录 "},
-                               {"hotkey", "ctrl+shift+x"}, {"remember_position", Int{0}},
+                               {"hotkey", "ctrl+shift+x"},
+                               {"remember_position", Int{0}},
                                {"auto_hide_fullscreen", Int{1}}}));
 }
 
@@ -231,9 +279,9 @@ TEST_F(SettingsDialogTest, TheHotkeyMenuHoldsFourteenEntriesSavedInLowerCase) {
   QComboBox* menu = hotkey(*dialog);
   QStringList shown;
   for (int i = 0; i < menu->count(); ++i) shown << menu->itemText(i);
-  EXPECT_EQ(shown, (QStringList{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
-                                "F11", "F12", "Ctrl+Q", "Ctrl+Shift+X"}));
-  const std::vector<std::string> saved{"f1", "f2", "f3", "f4", "f5", "f6", "f7",
+  EXPECT_EQ(shown, (QStringList{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
+                                "F12", "Ctrl+Q", "Ctrl+Shift+X"}));
+  const std::vector<std::string> saved{"f1", "f2", "f3",  "f4",  "f5",  "f6",     "f7",
                                        "f8", "f9", "f10", "f11", "f12", "ctrl+q", "ctrl+shift+x"};
   std::vector<std::string> reported;
   for (int i = 0; i < 14; ++i) {
@@ -264,9 +312,9 @@ TEST_F(SettingsDialogTest, OpensAboveThePetWithoutAGrabAndKeptOnScreen) {
     auto dialog = open({});
     QWidget* window = dialog->window();
     const QRect frame = window->frameGeometry();
-    EXPECT_EQ(window->pos(), c.fitted ? screen.bottomRight() + QPoint(1, 1) -
-                                            QPoint(frame.width(), frame.height())
-                                      : c.window);
+    EXPECT_EQ(window->pos(),
+              c.fitted ? screen.bottomRight() + QPoint(1, 1) - QPoint(frame.width(), frame.height())
+                       : c.window);
     EXPECT_TRUE(screen.contains(frame));
     EXPECT_EQ(window->size(), QSize(440, 520));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -352,8 +400,8 @@ TEST_F(SettingsDialogTest, TheWheelNeitherScrollsThePageNorTurnsTheHotkeyMenu) {
   QScrollBar* bar = window->findChild<QScrollArea*>()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   auto wheel = [](QWidget* target) {
-    QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
   };
   wheel(hotkey(*dialog));

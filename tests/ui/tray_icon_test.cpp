@@ -23,7 +23,8 @@ class TrayIconFileTest : public ::testing::Test {
 
 TEST_F(TrayIconFileTest, IsDrawnAsARedDiscWithARimAndACentreInTheTemporaryFolder) {
   const QString path = tray_icon_path();
-  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QString::fromStdString(_tmp.path().string())).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(path).absolutePath(),
+            QFileInfo(QString::fromStdString(_tmp.path().string())).absoluteFilePath());
   EXPECT_EQ(QFileInfo(path).fileName(), "vexling.ico");
   ASSERT_TRUE(ensure_tray_icon_file(path));
   QImageReader reader(path);
@@ -36,16 +37,17 @@ TEST_F(TrayIconFileTest, IsDrawnAsARedDiscWithARimAndACentreInTheTemporaryFolder
   };
   const QColor clear(0, 0, 0, 0), rim("#FF0000"), fill("#FF6B6B"), centre("#FF0000");
   const Case cases[] = {
-      {0, 0, clear},    {31, 31, clear},   {5, 5, clear},      // corners outside the disc
-      {3, 16, clear},   {4, 16, rim},      {5, 16, rim},       {6, 16, fill},
-      {29, 16, clear},  {28, 16, rim},     {27, 16, rim},      {26, 16, fill},
-      {16, 3, clear},   {16, 4, rim},      {16, 28, rim},      {16, 29, clear},
-      {9, 16, fill},    {10, 16, centre},  {22, 16, centre},   {23, 16, fill},
-      {16, 9, fill},    {16, 16, centre},  {16, 23, fill},     {8, 8, rim},        {9, 9, fill},
+      {0, 0, clear},  {31, 31, clear}, {5, 5, clear},  // corners outside the disc
+      {3, 16, clear}, {4, 16, rim},    {5, 16, rim},     {6, 16, fill},    {29, 16, clear},
+      {28, 16, rim},  {27, 16, rim},   {26, 16, fill},   {16, 3, clear},   {16, 4, rim},
+      {16, 28, rim},  {16, 29, clear}, {9, 16, fill},    {10, 16, centre}, {22, 16, centre},
+      {23, 16, fill}, {16, 9, fill},   {16, 16, centre}, {16, 23, fill},   {8, 8, rim},
+      {9, 9, fill},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(icon.pixelColor(c.x, c.y), c.color)
-        << "(" << c.x << ", " << c.y << ") " << icon.pixelColor(c.x, c.y).name(QColor::HexArgb).toStdString();
+        << "(" << c.x << ", " << c.y << ") "
+        << icon.pixelColor(c.x, c.y).name(QColor::HexArgb).toStdString();
   }
   EXPECT_EQ(icon, draw_tray_icon());
 }

@@ -24,9 +24,9 @@ TEST(PhoneNumber, AtLeastFiveDigitsInOneRunOfDigitsAndHyphens) {
       {"拨打24小时热线", false},  // a count, not a number
       {"1234", false},
       {"12-34-5", true},
-      {"-1234", false},            // a hyphen does not start a run
-      {"123 45", false},           // the run ends at the space
-      {"１２３５６", false},       // full-width digits are not dialled as they stand
+      {"-1234", false},       // a hyphen does not start a run
+      {"123 45", false},      // the run ends at the space
+      {"１２３５６", false},  // full-width digits are not dialled as they stand
       {"你很重要，请别放弃！", false},
       {"", false},
   };
@@ -48,15 +48,13 @@ std::optional<BubbleAnswer> answer_for(std::string_view text, std::uint64_t seed
   EmotionAnalyzer analyzer;
   const double delta = analyzer.analyze(text);
   SeededRandom rng(seed);
-  return choose_answer(rng, detect_crisis(text), first_of_day, delta,
-                       analyzer.get_keywords(text));
+  return choose_answer(rng, detect_crisis(text), first_of_day, delta, analyzer.get_keywords(text));
 }
 
 TEST(BubbleAnswer, EveryCrisisAnswerCarriesTheNationalNumberAndNoOtherDoes) {
   const std::string_view crisis_texts[] = {
-      "活着太累了",         "我真的坚持不住了", "死亡很安宁",     "我想死",
-      "我要崩溃了",         "真的好绝望",       "我想死，累死了", "累死了，要崩溃了",
-      "我想去死",           "安宁的死亡",       "不想活了",       "我是多余的",
+      "活着太累了",     "我真的坚持不住了", "死亡很安宁", "我想死",     "我要崩溃了", "真的好绝望",
+      "我想死，累死了", "累死了，要崩溃了", "我想去死",   "安宁的死亡", "不想活了",   "我是多余的",
   };
   const std::string_view other_texts[] = {
       "累死了", "你去死吧", "气死我了", "困得要死", "饿死了", "老板画饼，加班到十点，累死了",

@@ -128,8 +128,16 @@ TEST(EmotionAnalyzer, KeywordsAreNegativeWordsInTextOrder) {
 }
 
 TEST(EmotionAnalyzer, OnePassGivesTheSameGrudgeAndKeywordsAsTheTwoCalls) {
-  const std::string_view texts[] = {"老板画饼，加班到十点，累死了", "开心", "非常不会", "不会生气，生气",
-                                    "好累好累好累", "  ", "", "被PUA了", "\xff\xfe累", "非常开心但是好累"};
+  const std::string_view texts[] = {"老板画饼，加班到十点，累死了",
+                                    "开心",
+                                    "非常不会",
+                                    "不会生气，生气",
+                                    "好累好累好累",
+                                    "  ",
+                                    "",
+                                    "被PUA了",
+                                    "\xff\xfe累",
+                                    "非常开心但是好累"};
   EmotionAnalyzer two_calls;
   EmotionAnalyzer one_pass;
   std::vector<std::string> keywords = {"left over"};

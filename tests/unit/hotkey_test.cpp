@@ -10,9 +10,14 @@ TEST(Hotkey, ParsesTheOfferedNamesAndFallsBackToF1) {
     const char* name;
     const char* sequence;
   };
-  const Case cases[] = {{"f1", "F1"},         {"F5", "F5"},           {"f12", "F12"},
-                        {"ctrl+q", "Ctrl+Q"}, {"Ctrl+Shift+X", "Ctrl+Shift+X"},
-                        {"f13", "F1"},        {"", "F1"},             {"ctrl+w", "F1"},
+  const Case cases[] = {{"f1", "F1"},
+                        {"F5", "F5"},
+                        {"f12", "F12"},
+                        {"ctrl+q", "Ctrl+Q"},
+                        {"Ctrl+Shift+X", "Ctrl+Shift+X"},
+                        {"f13", "F1"},
+                        {"", "F1"},
+                        {"ctrl+w", "F1"},
                         {"f0", "F1"}};
   for (const Case& c : cases) {
     EXPECT_EQ(hotkey_sequence_text(parse_hotkey(c.name)), c.sequence) << c.name;

@@ -396,8 +396,9 @@ TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
   check(*journal, "saves after every record moved in the file");
 
   const std::string before = read_bytes(file());
-  with_file_size_limit(before.size() + 100,
-                       [&] { journal->add_record(long_text(6), 30, 30, {"加班", "烦"}); });
+  with_file_size_limit(before.size() + 100, [&] {
+    journal->add_record(long_text(6), 30, 30, {"加班", "烦"});
+  });
   ASSERT_EQ(read_bytes(file()), before);
   expected.push_back(long_text(6));
   EXPECT_EQ(texts_of(journal->get_today_records()), expected);  // the old file's and memory's

@@ -57,8 +57,8 @@ class RecordingMirror : public Mirror {
   bool upsert_daily_mood(const std::string& id, const std::string& date, const std::string& summary,
                          double avg, double max, int count) override {
     const std::lock_guard lock(_lock);
-    return act("upsert_daily_mood " + id + "|" + date + "|" + summary + "|" +
-               std::to_string(avg) + "|" + std::to_string(max) + "|" + std::to_string(count));
+    return act("upsert_daily_mood " + id + "|" + date + "|" + summary + "|" + std::to_string(avg) +
+               "|" + std::to_string(max) + "|" + std::to_string(count));
   }
   bool delete_complaints(const std::string& id, const std::string& date) override {
     const std::lock_guard lock(_lock);
@@ -192,8 +192,7 @@ TEST_F(UserDBTest, FreshFileHasTheFullSchemaAndDefaults) {
   EXPECT_THAT(columns("daily_mood"),
               ElementsAre("id INTEGER -", "user_id TEXT - notnull", "date TEXT - notnull",
                           "summary TEXT ''", "avg_grudge REAL 0.0", "max_grudge REAL 0.0",
-                          "complaint_count INTEGER 0", "created_at TEXT ''",
-                          "keywords TEXT ''"));
+                          "complaint_count INTEGER 0", "created_at TEXT ''", "keywords TEXT ''"));
   EXPECT_THAT(columns("complaint_log"),
               ElementsAre("id INTEGER -", "user_id TEXT - notnull", "date TEXT - notnull",
                           "timestamp TEXT - notnull", "text TEXT ''", "grudge REAL 0.0",
@@ -658,7 +657,9 @@ class UserDBMirrorTest : public UserDBTest {
     db = open();
     id = db->get_or_create_user();
   }
-  std::int64_t queued() { return raw().execAndGet("SELECT COUNT(*) FROM mirror_outbox").getInt64(); }
+  std::int64_t queued() {
+    return raw().execAndGet("SELECT COUNT(*) FROM mirror_outbox").getInt64();
+  }
   std::unique_ptr<UserDB> db;
   std::string id;
   std::shared_ptr<RecordingMirror> mirror = std::make_shared<RecordingMirror>();
@@ -707,16 +708,16 @@ TEST_F(UserDBMirrorTest, ComplaintAndDailyMoodHooksSendTheirFigures) {
   db->set_mysql(mirror);
   mirror->wait_for(1);
   mirror->forget();
-  mirror->behave([](auto& b) { b.result = false; });  // a refused call is dropped; the next one goes on
+  mirror->behave(
+      [](auto& b) { b.result = false; });  // a refused call is dropped; the next one goes on
   db->update_complaint(id, "烦死了", 42.5, 40, {"烦", "加班"});
   auto seen = mirror->wait_for(2);
   EXPECT_THAT(seen.calls,
               ElementsAre("insert_complaint " + id +
                               "|2024-05-01|2024-05-01T09:30:00.123456|烦死了|42.500000|40|烦,加班",
                           "upsert_user " + id));
-  EXPECT_EQ(
-      seen.user_fields.back(),
-      (Record{{"last_complaint_time", "2024-05-01T09:30:00.123456"}, {"current_grudge", 42.5}}));
+  EXPECT_EQ(seen.user_fields.back(), (Record{{"last_complaint_time", "2024-05-01T09:30:00.123456"},
+                                             {"current_grudge", 42.5}}));
 
   mirror->forget();
   db->daily_summarize(id, "有些不爽的一天");
@@ -801,8 +802,8 @@ TEST_F(UserDBMirrorTest, UnansweredCallsStayQueuedAndThrowingOnesAreDropped) {
   mirror->forget();
   mirror->behave([](auto& b) { b.throw_on = "insert_complaint"; });
   EXPECT_NO_THROW(db->update_complaint(id, "b", 75, 80, {}));
-  EXPECT_THAT(mirror->wait_for(2).calls, ElementsAre(::testing::StartsWith("insert_complaint"),
-                                                     "upsert_user " + id));
+  EXPECT_THAT(mirror->wait_for(2).calls,
+              ElementsAre(::testing::StartsWith("insert_complaint"), "upsert_user " + id));
   EXPECT_EQ(db->get_today_complaints(id).size(), 1u);  // the local write stays
   db->close();
   EXPECT_EQ(queued(), 0);

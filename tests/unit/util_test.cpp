@@ -19,8 +19,8 @@ TEST(Utf8, CountsCodePointsAndReplacesEachBadByte) {
   // A lone continuation byte, a truncated 3-byte lead, an overlong form and a surrogate.
   const std::string bad = "x\x80y\xE4\xBDz\xC0\xAF\xED\xA0\x80";
   const std::u32string cps = utf8::decode(bad);
-  EXPECT_EQ(cps, (std::u32string{U'x', 0xFFFD, U'y', 0xFFFD, 0xFFFD, U'z', 0xFFFD, 0xFFFD,
-                                  0xFFFD, 0xFFFD, 0xFFFD}));
+  EXPECT_EQ(cps, (std::u32string{U'x', 0xFFFD, U'y', 0xFFFD, 0xFFFD, U'z', 0xFFFD, 0xFFFD, 0xFFFD,
+                                 0xFFFD, 0xFFFD}));
   EXPECT_FALSE(utf8::is_valid(bad));
   EXPECT_TRUE(utf8::is_valid(utf8::sanitize(bad)));
   EXPECT_TRUE(utf8::is_valid("\xEF\xBF\xBD"));  // a literal U+FFFD is fine
@@ -48,9 +48,9 @@ TEST(Clock, FormatsAndParsesIsoTexts) {
 }
 
 TEST(Config, LevelRuleRoundsHalfToEvenAndClamps) {
-  const std::pair<double, int> cases[] = {{0, 0},    {5, 0},     {5.01, 10}, {15, 20},
-                                          {25, 20},  {35, 40},   {45, 40},   {95, 100},
-                                          {-7, 0},   {104.9, 100}, {250, 100}};
+  const std::pair<double, int> cases[] = {{0, 0},   {5, 0},       {5.01, 10}, {15, 20},
+                                          {25, 20}, {35, 40},     {45, 40},   {95, 100},
+                                          {-7, 0},  {104.9, 100}, {250, 100}};
   for (auto [grudge, level] : cases) EXPECT_EQ(level_for_grudge(grudge), level) << grudge;
   EXPECT_EQ(grudge_level(55).label, "平静");  // not a key: row 0
   EXPECT_EQ(grudge_level(100).size, 110);
