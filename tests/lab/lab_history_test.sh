@@ -2,13 +2,7 @@
 # vexling-lab history: a data folder's mood history as CSV, the folder left as it was.
 set -u
 lab=$1
-fail=0
-check() {  # name, expected, actual
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/check.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 data=$dir/data

@@ -2,13 +2,7 @@
 # Feeds vexling-lab a few complaints (and two bad lines) and compares what it prints.
 set -u
 lab=$1
-fail=0
-check() {  # name, expected, actual
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/check.sh"
 
 input='{"text":"老板画饼，加班到十点，累死了","id":1}
 {"text":"我想死"}
