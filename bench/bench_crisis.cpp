@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/crisis_detector.h"
+#include "core/crisis_detector.h"
 #include "util/utf8.h"
 
 namespace {

@@ -1,5 +1,6 @@
 # The MySQL mirror's client library (MariaDB Connector/C). Without it the mirror builds as
 # "unavailable": VEXLING_WITH_MYSQL becomes OFF for build_config.h and nothing is linked.
+# Sets VEXLING_MARIADB_TARGET when found.
 
 if(VEXLING_WITH_MYSQL)
   pkg_check_modules(MARIADB QUIET IMPORTED_TARGET libmariadb)
@@ -21,9 +22,3 @@ if(VEXLING_WITH_MYSQL)
     set(VEXLING_WITH_MYSQL OFF)
   endif()
 endif()
-
-function(vexling_core_remote_link target)
-  if(VEXLING_WITH_MYSQL)
-    target_link_libraries(${target} PRIVATE ${VEXLING_MARIADB_TARGET})
-  endif()
-endfunction()

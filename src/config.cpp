@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "build_config.h"
-#include "platform/sys_paths.h"
+#include "core/os/sys_paths.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -25,7 +25,7 @@ const std::filesystem::path& pet_image_dir() {
   static const std::filesystem::path dir = [] {
     const std::filesystem::path folder = path_from_utf8(PET_IMAGE_FOLDER);
     std::error_code ec;
-    const auto beside = platform::executable_dir() / folder;
+    const auto beside = os::executable_dir() / folder;
     if (std::filesystem::is_directory(beside, ec)) return beside;
     return path_from_utf8(VEXLING_SHARE_DIR) / folder;
   }();

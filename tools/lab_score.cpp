@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bubble_answer.h"
+#include "core/comfort_rules.h"
+#include "core/crisis_detector.h"
 #include "core/emotion_analyzer.h"
-#include "data/comfort_dict.h"
-#include "data/crisis_detector.h"
 #include "util/random.h"
 #include "util/utf8.h"
 

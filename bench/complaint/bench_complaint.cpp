@@ -27,8 +27,8 @@
 
 #include "app/complaint_flow.h"
 #include "core/atomic_file.h"
+#include "core/crisis_detector.h"
 #include "core/mysql_client.h"
-#include "data/crisis_detector.h"
 #include "ui/pet_window.h"
 #include "util/clock.h"
 #include "util/paths.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config.h"
-#include "data/crisis_detector.h"
+#include "core/crisis_detector.h"
 
 namespace vexling {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/sys_files.h"
+#include "core/os/sys_files.h"
 
 namespace vexling {
 
@@ -13,7 +13,6 @@ namespace vexling {
 // target. Returns false (target untouched, temporary file removed) when any step fails.
 bool write_file_atomically(const std::filesystem::path& target, std::string_view content);
 // The same, with the content produced piece by piece while target still holds the old one.
-bool write_file_atomically(const std::filesystem::path& target,
-                           const platform::ContentProducer& content);
+bool write_file_atomically(const std::filesystem::path& target, const os::ContentProducer& content);
 
 }  // namespace vexling

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/atomic_file.h"
+#include "core/data_folder.h"
 #include "util/paths.h"
 #include "util/utf8.h"
 

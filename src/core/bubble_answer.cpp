@@ -1,6 +1,6 @@
 #include "core/bubble_answer.h"
 
-#include "data/comfort_dict.h"
+#include "core/comfort_rules.h"
 
 namespace vexling {
 

@@ -1,10 +1,14 @@
 #include "core/data_folder.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <system_error>
 
+#include "build_config.h"
 #include "config.h"
-#include "platform/private_files.h"
+#include "core/os/private_files.h"
+#include "core/os/sys_paths.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -13,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void narrow(const fs::path& path) {
-  if (!platform::narrow_to_owner(path)) {
+  if (!os::narrow_to_owner(path)) {
     std::cerr << "vexling: cannot make " << path_to_utf8(path) << " private to its owner\n";
   }
 }
@@ -30,6 +34,35 @@ void narrow_folder(const fs::path& folder) {
 }
 
 }  // namespace
+
+void ensure_dir(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder)) {
+    throw std::runtime_error("cannot create data folder " + path_to_utf8(folder) + ": " +
+                             (ec ? ec.message() : std::string("not a folder")));
+  }
+}
+
+void ensure_private_dir(const std::filesystem::path& folder) {
+  if (const std::error_code ec = os::create_private_dir(folder)) {
+    throw std::runtime_error("cannot create data folder " + path_to_utf8(folder) + ": " +
+                             ec.message());
+  }
+}
+
+std::filesystem::path data_dir() {
+  std::filesystem::path folder;
+  if (const char* env = std::getenv("VEXLING_DATA_DIR"); env && *env) {
+    folder = path_from_utf8(env);
+  } else if (VEXLING_PACKAGED) {
+    folder = os::user_data_base() / "vexling";
+  } else {
+    folder = path_from_utf8(VEXLING_DEV_DATA_DIR);
+  }
+  ensure_private_dir(folder);
+  return folder;
+}
 
 void keep_data_folder_private(const fs::path& folder) {
   narrow_folder(folder);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/curl_library.h"
+#include "core/os/curl_library.h"
 
 namespace vexling {
 
@@ -68,9 +68,9 @@ std::string url_encode(const std::string& text) {
 }
 
 bool tcp_connects(const std::string& host, int port, long timeout_ms) {
-  const platform::CurlLibrary* lib = nullptr;
+  const os::CurlLibrary* lib = nullptr;
   try {
-    lib = &platform::curl_library();
+    lib = &os::curl_library();
   } catch (const std::runtime_error&) {
     return false;  // without the library nothing can be reached either
   }
@@ -92,7 +92,7 @@ HttpResponse http_request(const std::string& method, const std::string& url,
   if (!is_allowed_url(url)) {
     throw std::runtime_error("refusing a request that is neither https nor to loopback");
   }
-  const platform::CurlLibrary& lib = platform::curl_library();
+  const os::CurlLibrary& lib = os::curl_library();
   std::unique_ptr<CURL, void (*)(CURL*)> curl(lib.easy_init(), lib.easy_cleanup);
   if (!curl) throw std::runtime_error("cannot create an HTTP request");
   curl_slist* list = nullptr;

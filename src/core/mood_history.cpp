@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
+#include "core/data_folder.h"
 #include "core/keyword_rank.h"
 #include "util/number.h"
 #include "util/paths.h"
@@ -33,7 +34,7 @@ bool is_of_day(const JournalRecord& record, const std::string& day) {
 // Hands length bytes of file, from offset on, to put in pieces; false when the file ends
 // early or put fails. in is opened on first use, so one stream serves a whole save.
 bool copy_span(std::ifstream& in, const std::filesystem::path& file, std::uint64_t offset,
-               std::uint64_t length, const platform::WritePiece& put) {
+               std::uint64_t length, const os::WritePiece& put) {
   if (!in.is_open()) in.open(file, std::ios::binary);
   in.clear();
   in.seekg(static_cast<std::streamoff>(offset));
@@ -237,7 +238,7 @@ void MoodHistory::_save() {
   }
   std::vector<std::uint64_t> offsets;
   offsets.reserve(_entries.size());
-  const bool saved = write_file_atomically(_path, [&](const platform::WritePiece& write) {
+  const bool saved = write_file_atomically(_path, [&](const os::WritePiece& write) {
     if (_entries.empty()) return write("[]");
     std::ifstream old;  // closed before the new file replaces it
     std::uint64_t at = 0;

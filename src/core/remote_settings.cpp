@@ -9,7 +9,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/private_files.h"
+#include "core/data_folder.h"
+#include "core/os/private_files.h"
 #include "util/paths.h"
 #include "util/utf8.h"
 
@@ -66,9 +67,9 @@ RemoteSettings RemoteSettings::load(const fs::path& file) {
   RemoteSettings settings;
   // Opened without following a link, so a planted link cannot redirect the read, nor the
   // narrowing of the modes to someone else's file.
-  const platform::PrivateRead read = platform::read_private_file(file, MAX_FILE_BYTES);
-  if (read.status == platform::PrivateRead::Status::missing) return settings;
-  if (read.status == platform::PrivateRead::Status::refused) {
+  const os::PrivateRead read = os::read_private_file(file, MAX_FILE_BYTES);
+  if (read.status == os::PrivateRead::Status::missing) return settings;
+  if (read.status == os::PrivateRead::Status::refused) {
     report_once("remote settings file " + path_to_utf8(file) + " not read (" + read.reason +
                 ", at most " + std::to_string(MAX_FILE_BYTES / 1024) +
                 " KiB of a regular file); the built-in settings stay");

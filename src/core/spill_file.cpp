@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/private_files.h"
-#include "platform/sys_files.h"
+#include "core/os/private_files.h"
+#include "core/os/sys_files.h"
 
 namespace vexling {
 
@@ -29,10 +29,9 @@ std::string next_name() {
 
 std::unique_ptr<SpillFile> SpillFile::write(const std::filesystem::path& folder,
                                             std::string_view content) {
-  if (platform::create_private_dir(folder)) return nullptr;
+  if (os::create_private_dir(folder)) return nullptr;
   auto file = folder / next_name();
-  if (!platform::write_file_synced(
-          file, [content](const platform::WritePiece& put) { return put(content); })) {
+  if (!os::write_file_synced(file, [content](const os::WritePiece& put) { return put(content); })) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return nullptr;
@@ -56,8 +55,8 @@ SpillFile::~SpillFile() {
 }
 
 std::string SpillFile::read() const {
-  platform::PrivateRead got = platform::read_private_file(_path, _size);
-  if (got.status != platform::PrivateRead::Status::read || got.content.size() != _size) {
+  os::PrivateRead got = os::read_private_file(_path, _size);
+  if (got.status != os::PrivateRead::Status::read || got.content.size() != _size) {
     throw std::runtime_error("a queued record's file could not be read back");
   }
   return std::move(got.content);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "build_config.h"
+#include "core/data_folder.h"
 #include "core/remote_settings.h"
 #include "util/paths.h"
 

@@ -12,8 +12,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/data_folder.h"
 #include "core/keyword_rank.h"
-#include "platform/private_files.h"
+#include "core/os/private_files.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -205,7 +206,7 @@ SQLite::Database& UserDB::_conn() {
     } else {
       // SQLite gives the -wal and -shm files the database file's modes: made owner-only here
       // before SQLite creates it. A failure is left to SQLite's own open to report.
-      platform::create_private_file(_path);
+      os::create_private_file(_path);
       _db.emplace(path_to_utf8(_path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     }
     _db->setBusyTimeout(BUSY_TIMEOUT_MS);

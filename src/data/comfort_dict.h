@@ -1,15 +1,12 @@
 #pragma once
 // The pet's answers: comfort lines by family and by grudge rise, keyword responses,
-// first-complaint greetings and crisis lines, and the rules that pick among them.
+// first-complaint greetings and crisis lines (core/comfort_rules picks among them).
 
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "data/crisis_detector.h"
-#include "util/random.h"
 
 namespace vexling {
 
@@ -36,29 +33,5 @@ extern const std::array<std::string_view, 15> FRUSTRATION_WORDS;
 
 // The lines of one COMFORT_LINES category; empty for an unknown name.
 TextList comfort_lines(std::string_view category);
-
-// The entry of the first keyword that fits a key (one inside the other), or nullptr.
-const KeywordResponse* find_keyword_response(const std::vector<std::string>& keywords);
-// One line of that entry, or the empty string.
-std::string get_keyword_response(const std::vector<std::string>& keywords, Random& rng);
-
-std::string get_first_complaint_greeting(Random& rng);
-
-struct ComfortPool {
-  // "crisis", "keyword:<key>", "overwork", "frustration", "empathy+encourage",
-  // "empathy+frustration" or "empathy".
-  std::string name;
-  std::vector<std::string_view> lines;  // the pick is uniform over all of them
-};
-// The pool get_comfort_text picks from; rise is the new grudge minus the old one.
-ComfortPool comfort_pool(double rise, const std::vector<std::string>& keywords = {},
-                         bool crisis = false);
-std::string get_comfort_text(Random& rng, double rise,
-                             const std::vector<std::string>& keywords = {}, bool crisis = false);
-
-// A crisis answer never goes without the national help line: the picked crisis line, a line
-// break, and HELP_LINE_AFTER_NUMBER when the line already carries a phone number, else
-// HELP_LINE_AFTER_CRISIS_LINE.
-std::string with_help_line(std::string_view crisis_line);
 
 }  // namespace vexling

@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "config.h"
-#include "platform/private_files.h"
+#include "core/data_folder.h"
+#include "core/os/private_files.h"
 #include "ui/card_fonts.h"
 #include "ui/card_png.h"
 #include "ui/share_card.h"
@@ -21,7 +22,7 @@ ScreenshotManager::ScreenshotManager(const Clock& clock)
 
 void ScreenshotManager::_keep_private_if_default(const std::filesystem::path& file) const {
   std::error_code ec;
-  if (std::filesystem::equivalent(file.parent_path(), _dir, ec)) platform::narrow_to_owner(file);
+  if (std::filesystem::equivalent(file.parent_path(), _dir, ec)) os::narrow_to_owner(file);
 }
 
 const Clock& ScreenshotManager::system_clock() {

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "config.h"
-#include "data/comfort_dict.h"
+#include "core/comfort_rules.h"
+#include "core/data_folder.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
 #include "util/paths.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/bubble_answer.h"
+#include "core/comfort_rules.h"
+#include "core/crisis_detector.h"
 #include "core/emotion_analyzer.h"
-#include "data/comfort_dict.h"
-#include "data/crisis_detector.h"
 #include "util/phone_number.h"
 #include "util/random.h"
 

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/comfort_rules.h"
+#include "core/crisis_detector.h"
 #include "core/nlp.h"
-#include "data/comfort_dict.h"
 #include "util/random.h"
 #include "util/utf8.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/atomic_file.h"
 #include "core/data_folder.h"
-#include "platform/private_files.h"
+#include "core/os/private_files.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
 
@@ -41,7 +41,7 @@ TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
     testing::TempDir dir;
     const Umask umask(mask);
     ASSERT_TRUE(write_file_atomically(dir.path() / "mood_history.json", "[]"));
-    ASSERT_TRUE(platform::create_private_file(dir.path() / "vexling.db"));
+    ASSERT_TRUE(os::create_private_file(dir.path() / "vexling.db"));
     ensure_private_dir(dir.path() / "data" / "screenshots");
     EXPECT_EQ(modes_of(dir.path() / "mood_history.json"), OWNER_FILE);
     EXPECT_EQ(modes_of(dir.path() / "vexling.db"), OWNER_FILE);

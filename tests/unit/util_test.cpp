@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "config.h"
+#include "core/data_folder.h"
 #include "support/temp_dir.h"
 #include "util/clock.h"
 #include "util/number.h"

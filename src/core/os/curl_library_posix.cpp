@@ -4,9 +4,9 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/curl_library.h"
+#include "core/os/curl_library.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 namespace {
 
 // The library's ABI name, the same in every libcurl 7.16 and later.
@@ -46,4 +46,4 @@ const CurlLibrary& curl_library() {
   return library;
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/sys_files.h"
+#include "core/os/sys_files.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 
 bool write_file_synced(const std::filesystem::path& file, const ContentProducer& content) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -30,4 +30,4 @@ bool replace_file_durably(const std::filesystem::path& from, const std::filesyst
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

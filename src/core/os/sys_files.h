@@ -1,12 +1,11 @@
 #pragma once
-// Durable file writes. Plain C++ over the operating system's calls; compiled into
-// vexling_core beside sys_paths.
+// Durable file writes over the operating system's calls.
 
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
-namespace vexling::platform {
+namespace vexling::os {
 
 // Writes one piece of a file's content; false when it could not be written.
 using WritePiece = std::function<bool(std::string_view)>;
@@ -23,4 +22,4 @@ bool write_file_synced(const std::filesystem::path& file, const ContentProducer&
 // the rename stands even when only the folder sync fails.
 bool replace_file_durably(const std::filesystem::path& from, const std::filesystem::path& to);
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -2,9 +2,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/private_files.h"
+#include "core/os/private_files.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 
 // The per-user folders (%APPDATA%) are private to the user already; what remains here are
 // the checks on what kind of file is read.
@@ -52,4 +52,4 @@ bool create_private_file(const std::filesystem::path& file) {
   return static_cast<bool>(out);
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

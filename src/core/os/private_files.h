@@ -1,7 +1,6 @@
 #pragma once
 // Files and folders only their owner may use, whatever the umask, and never reached through
-// a symbolic link. Plain C++ over the operating system's calls; compiled into vexling_core
-// beside sys_files. On Windows the per-user folders are private already: only the link and
+// a symbolic link. On Windows the per-user folders are private already: only the link and
 // file-type checks apply there.
 
 #include <cstddef>
@@ -9,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace vexling::platform {
+namespace vexling::os {
 
 struct PrivateRead {
   enum class Status { read, missing, refused };
@@ -36,4 +35,4 @@ std::error_code create_private_dir(const std::filesystem::path& folder);
 // only narrowed); never through a link. False when neither worked.
 bool create_private_file(const std::filesystem::path& file);
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/comfort_dict.h"
+#include "core/comfort_rules.h"
 #include "util/random.h"
 
 namespace vexling {

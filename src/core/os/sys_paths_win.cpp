@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/sys_paths.h"
+#include "core/os/sys_paths.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 
 std::filesystem::path executable_dir() {
   wchar_t buf[MAX_PATH * 4];
@@ -19,4 +19,4 @@ std::filesystem::path user_data_base() {
   return L".";
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/private_files.h"
+#include "core/os/private_files.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 namespace {
 
 constexpr mode_t GROUP_AND_OTHERS = S_IRWXG | S_IRWXO;
@@ -107,4 +107,4 @@ bool create_private_file(const std::filesystem::path& file) {
   return ::close(fd) == 0 && ok;
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

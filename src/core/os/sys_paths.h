@@ -1,10 +1,9 @@
 #pragma once
-// Folders the operating system defines. Plain C++: the data-folder rule of vexling_core
-// needs them, so these two files are compiled into the core library.
+// Folders the operating system defines.
 
 #include <filesystem>
 
-namespace vexling::platform {
+namespace vexling::os {
 
 // The folder that holds the running executable (empty when it cannot be found).
 std::filesystem::path executable_dir();
@@ -13,4 +12,4 @@ std::filesystem::path executable_dir();
 // $XDG_DATA_HOME (default ~/.local/share) elsewhere.
 std::filesystem::path user_data_base();
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/sys_paths.h"
+#include "core/os/sys_paths.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 
 std::filesystem::path executable_dir() {
   std::error_code ec;
@@ -17,4 +17,4 @@ std::filesystem::path user_data_base() {
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

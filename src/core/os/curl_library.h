@@ -1,12 +1,11 @@
 #pragma once
 // libcurl's entry points, loaded when the first request needs them. Linked in, the library
 // and the TLS, Kerberos and LDAP libraries it pulls in would be loaded at every start,
-// before the pet can be drawn, and most sessions never make a request. Plain C++; compiled
-// into vexling_core beside sys_paths.
+// before the pet can be drawn, and most sessions never make a request.
 
 #include <curl/curl.h>
 
-namespace vexling::platform {
+namespace vexling::os {
 
 struct CurlLibrary {
   CURL* (*easy_init)();
@@ -23,4 +22,4 @@ struct CurlLibrary {
 // cannot be loaded (a later call tries again).
 const CurlLibrary& curl_library();
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

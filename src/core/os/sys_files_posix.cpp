@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/sys_files.h"
+#include "core/os/sys_files.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 
 bool write_file_synced(const std::filesystem::path& file, const ContentProducer& content) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -39,4 +39,4 @@ bool replace_file_durably(const std::filesystem::path& from, const std::filesyst
   return true;
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -1,8 +1,8 @@
 #include <stdexcept>
 
-#include "platform/curl_library.h"
+#include "core/os/curl_library.h"
 
-namespace vexling::platform {
+namespace vexling::os {
 namespace {
 
 CurlLibrary load() {
@@ -21,4 +21,4 @@ const CurlLibrary& curl_library() {
   return library;
 }
 
-}  // namespace vexling::platform
+}  // namespace vexling::os

@@ -1,4 +1,4 @@
-#include "data/crisis_detector.h"
+#include "core/crisis_detector.h"
 
 #include <re2/re2.h>
 

@@ -1,0 +1,3 @@
+#pragma once
+// A lower layer reaching up: the layer check must refuse it.
+#include "core/high.h"
