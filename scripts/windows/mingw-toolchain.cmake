@@ -39,7 +39,12 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(QT_HOST_PATH /usr CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 
-# Test programs (gtest_discover_tests, try_run) run under Wine, with the DLLs found on WINEPATH.
-# WINEPREFIX is left to the caller so each build tree can keep its own.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env "WINEPATH=${VEXLING_WINDOWS_PREFIX}/bin"
-    WINEDEBUG=-all /usr/lib/wine/wine64)
+# Test programs (gtest_discover_tests, ctest, try_run) run under Wine with the DLLs found on
+# WINEPATH, in the Wine prefix set when configuring, else a private one in the build tree.
+if(DEFINED ENV{WINEPREFIX})
+  set(_wineprefix "$ENV{WINEPREFIX}")
+else()
+  set(_wineprefix "${CMAKE_BINARY_DIR}/wine")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env "WINEPREFIX=${_wineprefix}"
+    "WINEPATH=${VEXLING_WINDOWS_PREFIX}/bin" WINEDEBUG=-all /usr/lib/wine/wine64)
