@@ -40,7 +40,8 @@ TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
     SCOPED_TRACE(mask);
     testing::TempDir dir;
     const Umask umask(mask);
-    ASSERT_TRUE(write_file_atomically(dir.path() / "mood_history.json", "[]"));
+    ASSERT_FALSE(
+        write_file_atomically(dir.path() / "mood_history.json", "[]", FileMode::owner_only));
     ASSERT_TRUE(os::create_private_file(dir.path() / "vexling.db"));
     ensure_private_dir(dir.path() / "data" / "screenshots");
     EXPECT_EQ(modes_of(dir.path() / "mood_history.json"), OWNER_FILE);

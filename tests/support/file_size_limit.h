@@ -1,0 +1,32 @@
+#pragma once
+// A limit on the size of the files this process writes, for the guard's lifetime: a write
+// beyond it fails with EFBIG as a full disk would fail it, instead of ending the process.
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstddef>
+
+namespace vexling::testing {
+
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes) : _old_handler(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &_old);
+    rlimit small = _old;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &_old);
+    std::signal(SIGXFSZ, _old_handler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*_old_handler)(int);
+  rlimit _old{};
+};
+
+}  // namespace vexling::testing
