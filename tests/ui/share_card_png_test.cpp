@@ -9,8 +9,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 #include "ui/card_fonts.h"
 #include "ui/share_card.h"
 

@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -38,15 +38,6 @@ std::set<std::string> names_in(const fs::path& folder) {
   }
   return names;
 }
-
-class Umask {
- public:
-  explicit Umask(mode_t mask) : _old(::umask(mask)) {}
-  ~Umask() { ::umask(_old); }
-
- private:
-  mode_t _old;
-};
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
   const std::string big(64 * 1024, 'n');
@@ -127,7 +118,7 @@ TEST(AtomicFile, TheModeDecidesWhoMayReadTheFile) {
       fs::permissions(target, *c.existing);
     }
     write_bytes(path_from_utf8(path_to_utf8(target) + ".tmp"), "left by a crash");
-    const Umask umask(c.umask);
+    const testing::Umask umask(c.umask);
 
     EXPECT_FALSE(write_file_atomically(target, "新的", c.mode));
     EXPECT_EQ(read_bytes(target), "新的");

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 
 namespace vexling {
 namespace {
