@@ -50,9 +50,9 @@ if [ "$step" = contents ]; then
   # A packaged build names no folder of the tree it was built in.
   if grep -aqF "$build" "$root/usr/bin/vexling"; then fail "the binary names $build"; fi
 
-  lintian --pedantic --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' \
-    | tee "$work/lintian"
-  if grep -E '^(E|W):' "$work/lintian"; then fail "lintian reports errors or warnings"; fi
+  lintian --pedantic --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+    fail "lintian: $(cat "$work/lintian")"
+  cat "$work/lintian"
 
   out=$(desktop-file-validate "$root/usr/share/applications/org.vexling.vexling.desktop" 2>&1)
   [ -z "$out" ] || fail "desktop-file-validate: $out"
