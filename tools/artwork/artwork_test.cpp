@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "artwork_writer.h"
 #include "config.h"
@@ -32,34 +34,31 @@ bool border_is_clear(const QImage& image, int band) {
   return true;
 }
 
-int max_channel_difference(const QImage& a, const QImage& b) {
-  int worst = 0;
+// Per pixel, the largest difference of a channel between a and b (images of one size).
+std::vector<int> pixel_differences(const QImage& a, const QImage& b) {
+  std::vector<int> out;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = a.pixel(x, y);
       const QRgb q = b.pixel(x, y);
+      int worst = 0;
       for (const int d :
            {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
         worst = std::max(worst, std::abs(d));
+      out.push_back(worst);
     }
-  return worst;
+  return out;
+}
+
+int max_channel_difference(const QImage& a, const QImage& b) {
+  const std::vector<int> d = pixel_differences(a, b);
+  return d.empty() ? 0 : *std::max_element(d.begin(), d.end());
 }
 
 // The share of pixels in which some channel differs by more than by.
 double share_differing(const QImage& a, const QImage& b, int by) {
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      for (const int d :
-           {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
-        if (std::abs(d) > by) {
-          ++count;
-          break;
-        }
-    }
-  return double(count) / (a.width() * a.height());
+  const std::vector<int> d = pixel_differences(a, b);
+  return double(std::count_if(d.begin(), d.end(), [by](int v) { return v > by; })) / d.size();
 }
 
 class ArtworkTest : public ::testing::Test {
