@@ -2,19 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 
 namespace vexling {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -335,10 +335,16 @@ TEST_F(MoodHistoryTest, FailedSaveKeepsTheOldFileAndTheChangeInMemory) {
   journal->add_record("kept", 10, 10, {});
   const std::string before = read_bytes(file());
 
-  testing::with_file_size_limit(
-      before.size() + 100, [&] { journal->add_record(std::string(4096, 'y'), 20, 20, {}); });
-  if (IsSkipped()) return;
+  ::testing::internal::CaptureStderr();
+  {
+    const testing::FileSizeLimit limit(before.size() + 100);
+    journal->add_record("不该出现在日志里" + std::string(4096, 'y'), 20, 20, {});
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
 
+  EXPECT_THAT(said, HasSubstr(file().string()));
+  EXPECT_THAT(said, HasSubstr(std::make_error_code(std::errc::file_too_large).message()));
+  EXPECT_THAT(said, Not(HasSubstr("不该出现在日志里")));
   EXPECT_EQ(read_bytes(file()), before);
   EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
   EXPECT_EQ(journal->get_today_records().size(), 2u);
@@ -382,10 +388,10 @@ TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
   check(*journal, "saves after every record moved in the file");
 
   const std::string before = read_bytes(file());
-  testing::with_file_size_limit(before.size() + 100, [&] {
+  {
+    const testing::FileSizeLimit limit(before.size() + 100);
     journal->add_record(long_text(6), 30, 30, {"加班", "烦"});
-  });
-  if (IsSkipped()) return;
+  }
   ASSERT_EQ(read_bytes(file()), before);
   expected.push_back(long_text(6));
   EXPECT_EQ(texts_of(journal->get_today_records()), expected);  // the old file's and memory's
