@@ -67,23 +67,18 @@ void ChatCase::complain(const std::string& text, std::size_t stored_after) {
 void ChatCase::key(const QString& keys) const { session->tool("xdotool", {"key", keys}); }
 
 QStringList ChatCase::chat_dialogs() const {
-  const auto found =
-      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
   QStringList dialogs;
-  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-    const auto g = session->geometry(id.trimmed());
-    if (g && g->width == 320 && g->height == 150) dialogs << id.trimmed();
+  for (const QString& id : program_windows()) {
+    const auto g = session->geometry(id);
+    if (g && g->width == 320 && g->height == 150) dialogs << id;
   }
   return dialogs;
 }
 
 QStringList ChatCase::other_windows() const {
-  const auto found =
-      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
-  QStringList others;
-  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-    if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
-  }
+  QStringList others = program_windows();
+  others.removeAll(window);
+  for (const QString& dialog : chat_dialogs()) others.removeAll(dialog);
   return others;
 }
 

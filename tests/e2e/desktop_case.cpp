@@ -2,8 +2,10 @@
 
 #include "core/user_db.h"
 #include "support/temp_dir.h"
+#include "vexling_process.h"
 
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace vexling::e2e {
 
@@ -22,19 +24,49 @@ void DesktopCase::SetUp() {
   if (seed_onboarded_user) {
     std::filesystem::create_directories(data());
     testing::ScopedEnv env("VEXLING_DATA_DIR", data().string());
-    UserDB db;
+    // Created on the day the program runs on, as the program would have made it.
+    UserDB db("vexling.db", std::make_shared<FixedClock>(LocalDateTime{
+                                PLAIN_DAY.year, PLAIN_DAY.month, PLAIN_DAY.day, 9, 0, 0}));
     db.update_onboarding(db.get_or_create_user(), 0, 2, 2);  // multiplier 1.0
   }
 }
 
-QString DesktopCase::program_window_of_size(int width, int height) const {
+QStringList DesktopCase::program_windows() const {
   const auto found =
       session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
+  QStringList windows;
   for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-    const auto g = session->geometry(id.trimmed());
-    if (g && g->width == width && g->height == height) return id.trimmed();
+    windows << id.trimmed();
+  }
+  return windows;
+}
+
+QString DesktopCase::program_window_of_size(int width, int height) const {
+  for (const QString& id : program_windows()) {
+    const auto g = session->geometry(id);
+    if (g && g->width == width && g->height == height) return id;
   }
   return {};
+}
+
+bool DesktopCase::wait_for_new_window(const QStringList& known, int timeout_ms) const {
+  return wait_until(
+      [&] {
+        const QStringList now = program_windows();
+        return std::any_of(now.begin(), now.end(),
+                           [&](const QString& id) { return !known.contains(id); });
+      },
+      timeout_ms);
+}
+
+bool DesktopCase::choose_in_pet_menu(const QStringList& keys, QPoint pet) const {
+  const QStringList before = program_windows();
+  // Not --sync: that waits forever when the pointer is already there.
+  session->tool("xdotool",
+                {"mousemove", QString::number(pet.x()), QString::number(pet.y()), "click", "3"});
+  if (!wait_for_new_window(before)) return false;
+  session->tool("xdotool", QStringList{"key", "--delay", "50"} + keys);
+  return true;
 }
 
 QRect drawn_bounds(const QImage& shot, const QRect& area, QPoint background) {

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QStringList>
 #include <filesystem>
 #include <memory>
 
@@ -37,8 +38,16 @@ class DesktopCase : public ::testing::TestWithParam<bool> {
   vexling::testing::TempDir _dir;
 
  protected:
+  // The program's visible windows (its menus and bubbles included).
+  QStringList program_windows() const;
   // A visible window of the program with this size (e.g. the share dialog), or empty.
   QString program_window_of_size(int width, int height) const;
+  // Waits for a visible window of the program that is not in known (e.g. a menu that was
+  // asked to open); true once there is one.
+  bool wait_for_new_window(const QStringList& known, int timeout_ms = 5000) const;
+  // Right-clicks the pet at pet, waits for its menu and presses keys in it (xdotool key
+  // names, e.g. "Up", "Return"); false when no menu opened.
+  bool choose_in_pet_menu(const QStringList& keys, QPoint pet = {PET_X, PET_Y}) const;
 
   std::unique_ptr<XSession> session;
 };

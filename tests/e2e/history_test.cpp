@@ -36,7 +36,7 @@ class HistoryCase : public DesktopCase {
   // 40 days up to yesterday, each with two complaints summarised the way the program does.
   void seed_days() {
     testing::ScopedEnv env("VEXLING_DATA_DIR", path_to_utf8(data()));
-    const long today = days_from_civil(SystemClock().today());
+    const long today = days_from_civil(PLAIN_DAY);
     auto clock = std::make_shared<FixedClock>();
     UserDB db("vexling.db", clock);
     const std::string id = db.get_or_create_user();
@@ -102,7 +102,7 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
   EXPECT_TRUE(
       csv.starts_with("\xEF\xBB\xBF"
                       "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n"));
-  const Date first = civil_from_days(days_from_civil(SystemClock().today()) - DAYS);
+  const Date first = civil_from_days(days_from_civil(PLAIN_DAY) - DAYS);
   EXPECT_NE(csv.find("\r\n" + iso_date(first) + ",2,"), std::string::npos) << csv.substr(0, 300);
   EXPECT_NE(csv.find(",开会、加班,有些不爽的一天，关键词：开会、加班\r\n"), std::string::npos);
   std::size_t lines = 0;

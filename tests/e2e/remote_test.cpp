@@ -217,7 +217,7 @@ TEST_P(RemoteRoad, TheMirrorGetsComplaintCoolDownAndDaySummary) {
       << server.rows("SELECT total_resets, current_grudge FROM user").size();
 
   ASSERT_NO_FATAL_FAILURE(quit());
-  const std::string today = iso_date(SystemClock().today());
+  const std::string today = iso_date(PLAIN_DAY);
   EXPECT_EQ(server.rows("SELECT user_id, date, complaint_count FROM daily_mood"),
             std::vector<std::string>{user + "\t" + today + "\t1"});
 }
@@ -305,7 +305,7 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   const auto stored = stored_complaints();
   const auto objects = cloud.objects("ComplaintLog");
   const auto journalled = journal();
-  const std::string today = iso_date(SystemClock().today());
+  const std::string today = iso_date(PLAIN_DAY);
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(objects[i]["user_id"], local_user_id());
