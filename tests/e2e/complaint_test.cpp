@@ -22,9 +22,6 @@
 namespace vexling::e2e {
 namespace {
 
-// The first icon of the bar right of the pet (🧊).
-const QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
-
 class ComplaintRoad : public ChatCase {
  protected:
   // Opens the chat from the other application and pastes the text into it.
@@ -188,9 +185,7 @@ TEST_P(ComplaintRoad, TheCoolDownIconTakesThePetBackToLevelZero) {
   start();
   const QImage at_ten = pet_face();
 
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
-                            QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
+  ASSERT_TRUE(click_icon(COOL_DOWN_ICON));
   ASSERT_TRUE(wait_until([&] { return journal().size() == 1; }, 10000)) << app->errors();
   EXPECT_EQ(journal()[0]["type"], "reset");
   SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);

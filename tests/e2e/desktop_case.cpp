@@ -59,6 +59,28 @@ bool DesktopCase::wait_for_new_window(const QStringList& known, int timeout_ms) 
       timeout_ms);
 }
 
+bool DesktopCase::click_icon(QPoint icon) const {
+  // The icon's middle and a spot of bare desktop level with it, left of the window.
+  const QRect mark(icon - QPoint(6, 6), QSize(12, 12));
+  const QRect area = mark.united(QRect(WINDOW_X - 20, icon.y(), 1, 1));
+  const auto shown = [&] {
+    const QImage shot = session->grab(area);
+    return !shot.isNull() &&
+           !drawn_bounds(shot, mark.translated(-area.topLeft()), QPoint(0, icon.y() - area.top()))
+                .isEmpty();
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // A little apart each time: the toolkit drops a move to the spot it saw last.
+    session->tool("xdotool",
+                  {"mousemove", QString::number(PET_X + attempt), QString::number(PET_Y)});
+    if (!wait_until(shown, 3000)) continue;
+    session->tool("xdotool", {"mousemove", QString::number(icon.x()), QString::number(icon.y()),
+                              "click", "1"});
+    return true;
+  }
+  return false;
+}
+
 bool DesktopCase::choose_in_pet_menu(const QStringList& keys, QPoint pet) const {
   const QStringList before = program_windows();
   // Not --sync: that waits forever when the pointer is already there.

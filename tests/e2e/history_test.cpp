@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The icon bar's 📊, the fourth icon right of the pet.
-const QPoint DETAIL_ICON(WINDOW_X + 186, WINDOW_Y + 137);
 // Buttons at the bottom left of their windows (the statistics dialog is 260 x 240, the
 // history window 560 x 520).
 const QPoint HISTORY_BUTTON(40, 219);
@@ -64,9 +62,7 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
   VexlingProcess app(*session, data(), runtime());
   ASSERT_FALSE(app.wait_for_window(30000).isEmpty()) << app.errors();
 
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.5", "mousemove", QString::number(DETAIL_ICON.x()),
-                            QString::number(DETAIL_ICON.y()), "sleep", "0.5", "click", "1"});
+  ASSERT_TRUE(click_icon(DETAIL_ICON));
   QString detail;
   ASSERT_TRUE(
       wait_until([&] { return !(detail = program_window_of_size(260, 240)).isEmpty(); }, 20000))

@@ -26,9 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first icon of the bar right of the pet (🧊).
-const QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
-const QPoint CARD_ICON(WINDOW_X + 186, WINDOW_Y + 61);
 // "🔄换一条" inside the 340 x 280 share dialog.
 const QPoint REGENERATE_BUTTON(293, 258);
 
@@ -156,10 +153,9 @@ class RemoteRoad : public ChatCase {
   // keep the hover bar from showing for a few seconds.
   bool cool_down() const {
     for (int attempt = 0; attempt < 4; ++attempt) {
-      session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                                "sleep", "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
-                                QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
-      if (wait_until([&] { return local_resets() == 1; }, 5000)) return true;
+      if (click_icon(COOL_DOWN_ICON) && wait_until([&] { return local_resets() == 1; }, 5000)) {
+        return true;
+      }
       session->tool("xdotool", {"mousemove", "10", "10"});
     }
     return false;
@@ -334,9 +330,7 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 1; }, 20000)) << app->errors();
 
   // A share card reports its counter too; another text on the same card does not.
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.5", "mousemove", QString::number(CARD_ICON.x()),
-                            QString::number(CARD_ICON.y()), "sleep", "0.5", "click", "1"});
+  ASSERT_TRUE(click_icon(CARD_ICON));
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 2; }, 20000)) << app->errors();
   QString dialog;
   ASSERT_TRUE(
