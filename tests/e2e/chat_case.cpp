@@ -21,6 +21,7 @@ ChatCase::~ChatCase() {
 }
 
 void ChatCase::start(const std::map<QString, QString>& extra_env, const QStringList& launcher) {
+  if (!_made) _made = std::make_unique<CreatedWindows>(*session);
   app = std::make_unique<VexlingProcess>(*session, data(), runtime(), extra_env, launcher);
   window = app->wait_for_window(30000);
   ASSERT_FALSE(window.isEmpty()) << app->errors();
@@ -80,6 +81,20 @@ QStringList ChatCase::other_windows() const {
   others.removeAll(window);
   for (const QString& dialog : chat_dialogs()) others.removeAll(dialog);
   return others;
+}
+
+void ChatCase::wrong_then_right(const char* wrong, const char* right, int bindings) {
+  // The listener and the toolkit take keys in order, so by the time the right key's dialogs
+  // are made, the wrong key's would have been: a dialog made on top of them would come
+  // straight after from the same queue.
+  const int made = chat_dialogs_made();
+  key(wrong);
+  key(right);
+  ASSERT_TRUE(wait_until([&] { return chat_dialogs_made() >= made + bindings; }, 10000))
+      << app->output() << app->errors();
+  ASSERT_TRUE(wait_for_chat_dialogs(1));
+  EXPECT_FALSE(wait_until([&] { return chat_dialogs_made() > made + bindings; }, 300))
+      << wrong << " opened the chat too";
 }
 
 bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {

@@ -12,26 +12,8 @@ namespace {
 
 class StoredHotkey : public ChatCase {
  protected:
-  void SetUp() override {
-    ChatCase::SetUp();
-    if (!IsSkipped()) chats = std::make_unique<CreatedWindows>(*session);
-  }
-  // Presses a key that must not open the chat, then one that does (a window shown by each
-  // binding that sees it). The listener and the toolkit take keys in order, so once that many
-  // chat dialogs were made, the first key has been handled: it made none.
-  void wrong_then_right(const char* wrong, const char* right, int bindings = 1) {
-    const int made = chats->count(320, 150);
-    key(wrong);
-    key(right);
-    ASSERT_TRUE(wait_until([&] { return chats->count(320, 150) >= made + bindings; }, 10000))
-        << app->output() << app->errors();
-    EXPECT_EQ(chats->count(320, 150), made + bindings) << wrong << " opened the chat too";
-    ASSERT_TRUE(wait_for_chat_dialogs(1));
-  }
   // fires and does_not_fire are xdotool key names.
   void check(const char* stored, const char* fires, const char* does_not_fire);
-
-  std::unique_ptr<CreatedWindows> chats;  // counts from before the program starts
 };
 
 void StoredHotkey::check(const char* stored, const char* fires, const char* does_not_fire) {
@@ -79,7 +61,7 @@ TEST_P(StoredHotkey, WithoutAGlobalListenerTheWindowBindingAloneOpensTheChat) {
   ASSERT_TRUE(focus(window));
   key("F1");
   EXPECT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
-  EXPECT_EQ(chats->count(320, 150), 1);
+  EXPECT_FALSE(wait_until([&] { return chat_dialogs_made() > 1; }, 300));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, StoredHotkey, ::testing::Values(false),

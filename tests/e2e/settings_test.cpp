@@ -190,14 +190,9 @@ TEST_P(ProfileOnDesktop, QuestionnaireTraySettingsHotkeyAndQuit) {
   ASSERT_TRUE(wait_until([&] { return user().text("hotkey") == "f5"; }, 10000)) << app->errors();
   EXPECT_TRUE(wait_until([&] { return session->find_window(SETTINGS).isEmpty(); }, 10000));
 
-  // From another application F5 now opens the chat, and F1 no longer does: pressed first,
-  // it was handled by the time F5's dialog is made (the listener takes keys in order).
-  CreatedWindows chats(*session);
+  // From another application F5 now opens the chat, and F1 no longer does.
   ASSERT_TRUE(focus_other_app());
-  key("F1");
-  key("F5");
-  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
-  EXPECT_EQ(chats.count(320, 150), 1);
+  ASSERT_NO_FATAL_FAILURE(wrong_then_right("F1", "F5"));
   paste("加班到半夜");
   key("ctrl+Return");
   ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == 1; }, 10000));
