@@ -43,9 +43,10 @@ class PetInteraction : public DesktopCase {
                               "sleep", "0.3", "mousedown", "1"} +
                       moves(from, to) + QStringList{"mouseup", "1"});
   }
-  bool icons_shown() const {
+  // Whether the icon column is drawn, with the window moved by moved from its first place.
+  bool icons_shown(QPoint moved = {}) const {
     const QImage shot = session->screenshot();
-    return !drawn_bounds(shot, ICON_COLUMN, DESKTOP_SPOT).isEmpty();
+    return !drawn_bounds(shot, ICON_COLUMN.translated(moved), DESKTOP_SPOT).isEmpty();
   }
 
   std::unique_ptr<VexlingProcess> app;
@@ -81,9 +82,9 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
 
   // From the pet (hover shows the icons) straight onto an icon, then a drag from there.
   const QPoint pet(PET_X + 50, PET_Y + 40), icon = ICON + QPoint(50, 40);
-  session->tool("xdotool", QStringList{"mousemove", QString::number(pet.x()),
-                                       QString::number(pet.y()), "sleep", "0.5"} +
-                               moves(pet, icon));
+  session->tool("xdotool", {"mousemove", QString::number(pet.x()), QString::number(pet.y())});
+  ASSERT_TRUE(wait_until([&] { return icons_shown({50, 40}); }, 5000));
+  session->tool("xdotool", moves(pet, icon));
   drag(icon, icon + QPoint(60, 60));
   // Then the pet by (30, 20): once that moved the window, the drag on the icon has been
   // handled too, and the window moved by this one's offset only.
