@@ -23,6 +23,7 @@
 #include "core/pet_state.h"
 #include "core/sync_engine.h"
 #include "core/user_db.h"
+#include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "platform/keyboard_listener.h"
 #include "ui/input_panel.h"
@@ -129,6 +130,7 @@ class VexlingApp : public QObject {
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
+  std::unique_ptr<platform::Autostart> _autostart = platform::make_autostart();
   // Whether the main window was made with an alpha channel, and whether a compositor runs.
   bool _per_pixel_alpha = false;
   bool _compositing = false;

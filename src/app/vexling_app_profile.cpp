@@ -30,7 +30,8 @@ void VexlingApp::_show_settings() {
     std::erase_if(_settings_dialogs, [](const auto& dialog) { return !dialog->is_visible(); });
     // A fresh record each time: the window shows what is stored now.
     auto& dialog = _settings_dialogs.emplace_back(std::make_unique<SettingsDialog>(
-        _root.get(), _user_db->get_user(), [this](const Record& settings) {
+        _root.get(), _user_db->get_user(),
+        [this](const Record& settings) {
           save_settings(
               {.user_db = *_user_db,
                .user_id = _user_id,
@@ -40,7 +41,8 @@ void VexlingApp::_show_settings() {
                .apply_display = [this](bool,
                                        bool auto_hide) { _quiet_mode->set_enabled(auto_hide); }},
               settings);
-        }));
+        },
+        *_autostart));
     dialog->show();
   });
 }
