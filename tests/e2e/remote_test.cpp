@@ -2,8 +2,6 @@
 // mirror, and the cloud stand-in as the object store, both on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include <SQLiteCpp/Database.h>
 
 #include <QElapsedTimer>
@@ -339,14 +337,18 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   session->tool("xdotool",
                 {"mousemove", "--sync", QString::number(g.x + REGENERATE_BUTTON.x()),
                  QString::number(g.y + REGENERATE_BUTTON.y()), "sleep", "0.3", "click", "1"});
-  // The new text comes in a new dialog; by then a counter push would long have been queued.
+  // The new text comes in a new dialog, after a counter push would have been queued.
   ASSERT_TRUE(wait_until(
       [&] {
         return program_window_of_size(340, 280) != dialog &&
                !program_window_of_size(340, 280).isEmpty();
       },
       20000));
-  QThread::msleep(1000);
+  // A complaint after it travels through the same queue: once its object is there, so is
+  // the lookup of a counter queued before it.
+  ASSERT_NO_FATAL_FAILURE(complain("又开会了，烦", 3));
+  ASSERT_TRUE(wait_until([&] { return cloud.objects("ComplaintLog").size() == 3; }, 20000))
+      << app->errors();
   EXPECT_EQ(user_lookups(), 2u);
   ASSERT_NO_FATAL_FAILURE(quit());
 }
