@@ -20,9 +20,11 @@ inline const QString WINDOW_TITLE = QStringLiteral("打工人Vexling");
 // Variables that run the program under libfaketime with this clock (e.g.
 // "@2026-12-20 23:59:45 x10"). The library is preloaded directly: the faketime wrapper keeps
 // shared memory and a semaphore named after its process id, which a killed run leaves
-// behind for a later process with the same id to fail on.
+// behind for a later process with the same id to fail on. File times stay real: the program
+// reads none, and faking them made each start a second slower (the font look-up stats
+// thousands of files).
 inline std::map<QString, QString> faked_clock(const QString& clock) {
-  return {{"LD_PRELOAD", LIBFAKETIME}, {"FAKETIME", clock}};
+  return {{"LD_PRELOAD", LIBFAKETIME}, {"FAKETIME", clock}, {"NO_FAKE_STAT", "1"}};
 }
 
 // The same with the clock read from file at every call (one line in FAKETIME's forms): a
@@ -30,13 +32,14 @@ inline std::map<QString, QString> faked_clock(const QString& clock) {
 inline std::map<QString, QString> faked_clock_file(const std::filesystem::path& file) {
   return {{"LD_PRELOAD", LIBFAKETIME},
           {"FAKETIME_TIMESTAMP_FILE", QString::fromStdString(path_to_utf8(file))},
-          {"FAKETIME_NO_CACHE", "1"}};
+          {"FAKETIME_NO_CACHE", "1"},
+          {"NO_FAKE_STAT", "1"}};
 }
 
 // The clock of every run that does not set its own: from 10:00 on a Wednesday without an
 // event of the holiday calendar, so no greeting bubble comes, no midnight is crossed, and
 // what a case expects does not depend on the day it runs. Cases about holidays or the day's
-// end set their own clock with faked_clock.
+// end set their own clock with faked_clock or faked_clock_file.
 inline constexpr Date PLAIN_DAY{2026, 3, 11};
 inline const QString PLAIN_DAY_CLOCK = QStringLiteral("@2026-03-11 10:00:00");
 
