@@ -272,7 +272,10 @@ bool XSession::compositor_running() const {
 
 CreatedWindows::CreatedWindows(const XSession& session)
     : _connection(xcb_connect(session.env().value("DISPLAY").toLatin1().constData(), nullptr)) {
-  if (xcb_connection_has_error(_connection)) throw std::runtime_error("cannot reach the display");
+  if (xcb_connection_has_error(_connection)) {
+    xcb_disconnect(_connection);
+    throw std::runtime_error("cannot reach the display");
+  }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data->root;
   const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(_connection, root, XCB_CW_EVENT_MASK, &events);
