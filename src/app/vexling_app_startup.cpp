@@ -63,15 +63,15 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
   _pet_window = std::make_unique<PetWindow>(
       _root.get(), *_state_manager,
-      PetWindow::Callbacks{{"on_chat", [this] { _on_chat(); }},
-                           {"on_reset", [this] { _on_reset(); }},
-                           {"on_screenshot", [this] { _on_screenshot(); }},
-                           {"on_grudge_detail", [this] { _on_grudge_detail(); }},
-                           {"on_screenshot_tool", [this] { _on_screenshot_tool(); }},
-                           {"on_help_lines", [this] { _show_help_lines(); }},
-                           {"on_history", [this] { _on_history(); }},
-                           {"on_settings", [this] { _show_settings(); }},
-                           {"on_quit", [this] { _request_quit(); }}});
+      PetWindow::Callbacks{.on_chat = [this] { _on_chat(); },
+                           .on_reset = [this] { _on_reset(); },
+                           .on_screenshot = [this] { _on_screenshot(); },
+                           .on_screenshot_tool = [this] { _on_screenshot_tool(); },
+                           .on_grudge_detail = [this] { _on_grudge_detail(); },
+                           .on_help_lines = [this] { _show_help_lines(); },
+                           .on_history = [this] { _on_history(); },
+                           .on_settings = [this] { _show_settings(); },
+                           .on_quit = [this] { _request_quit(); }});
   _pet_window->set_on_region_changed([this] { _schedule_window_shape(); });
   _pet_window->set_bubble_input([this](QWindow& bubble, const QRegion& region) {
     _desktop->set_input_region(bubble, region);
