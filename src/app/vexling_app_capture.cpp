@@ -8,7 +8,7 @@ namespace vexling {
 // Each click opens another chooser; it belongs to the main window and deletes itself when
 // closed.
 void VexlingApp::_on_screenshot_tool() {
-  report_failure("opening the capture chooser",
+  report_failure("opening the capture chooser failed",
                  [&] { new CaptureChooser(_root.get(), *_screenshot); });
 }
 

@@ -11,7 +11,7 @@ ComplaintParts VexlingApp::_complaint_parts() {
 }
 
 void VexlingApp::_on_chat() {
-  report_failure("opening the chat", [&] { _chat_dialog->show(); });
+  report_failure("opening the chat failed", [&] { _chat_dialog->show(); });
 }
 
 ChatDialog::Submit VexlingApp::_on_text_submit(const std::string& text) {
@@ -45,7 +45,7 @@ bool VexlingApp::_store_complaint(const std::string& text) {
 }
 
 void VexlingApp::_on_reset() {
-  report_failure("cool-down", [&] {
+  report_failure("cool-down failed", [&] {
     run_cool_down(_complaint_parts());
     _push_user_counter("total_resets");
   });

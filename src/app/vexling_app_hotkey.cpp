@@ -39,7 +39,7 @@ void VexlingApp::_on_hotkey_trigger() { _on_chat(); }
 
 void VexlingApp::_stop_hotkey_listener() {
   if (!_hotkey_listener) return;
-  report_failure("stopping the hotkey listener", [&] { _hotkey_listener->stop(); });
+  report_failure("stopping the hotkey listener failed", [&] { _hotkey_listener->stop(); });
   _hotkey_listener.reset();
 }
 

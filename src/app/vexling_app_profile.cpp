@@ -9,7 +9,7 @@ namespace vexling {
 
 void VexlingApp::_check_onboarding() {
   // Called by a timer: a failure must not escape into the event loop.
-  report_failure("the questionnaire check", [&] {
+  report_failure("the questionnaire check failed", [&] {
     if (!_user_db->is_onboarded(_user_id)) _show_onboarding();
   });
 }
@@ -26,7 +26,7 @@ void VexlingApp::_show_onboarding() {
 
 void VexlingApp::_show_settings() {
   // Called by the pet's menu and the tray: a failure must not escape into the event loop.
-  report_failure("opening the settings", [&] {
+  report_failure("opening the settings failed", [&] {
     std::erase_if(_settings_dialogs, [](const auto& dialog) { return !dialog->is_visible(); });
     // A fresh record each time: the window shows what is stored now.
     auto& dialog = _settings_dialogs.emplace_back(std::make_unique<SettingsDialog>(

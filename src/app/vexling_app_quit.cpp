@@ -16,22 +16,22 @@ void VexlingApp::_request_quit() {
 }
 
 void VexlingApp::_quit_app() {
-  report_failure("quit: stopping the hotkey listener", [&] { _stop_hotkey_listener(); });
-  report_failure("quit: shutting the tray down", [&] { _systray.reset(); });
-  report_failure("quit: summarising the day", [&] {
+  report_failure("quit: stopping the hotkey listener failed", [&] { _stop_hotkey_listener(); });
+  report_failure("quit: shutting the tray down failed", [&] { _systray.reset(); });
+  report_failure("quit: summarising the day failed", [&] {
     // Quitting after midnight before the date check noticed it: the day that ended still
     // needs its summary, or its complaints would never be summarised.
     const Date today = _clock->today();
     if (_last_date != today) _summarizer->summarize_today(_user_id, _last_date);
     _summarizer->summarize_today(_user_id, today);
   });
-  report_failure("quit: storing the pet's position", [&] {
+  report_failure("quit: storing the pet's position failed", [&] {
     // Drags were stored as they ended; what is left is a move after the screens changed.
     if (const auto at = _pet_reach->unreported_move()) _store_position(*at);
   });
-  report_failure("quit: closing the user database", [&] { _user_db->close(); });
-  report_failure("quit: disabling the sync engine", [&] { _sync_engine->disable(); });
-  report_failure("quit: destroying the main window", [&] {
+  report_failure("quit: closing the user database failed", [&] { _user_db->close(); });
+  report_failure("quit: disabling the sync engine failed", [&] { _sync_engine->disable(); });
+  report_failure("quit: destroying the main window failed", [&] {
     _quiet_mode.reset();
     _pet_reach.reset();
     _pet_window.reset();

@@ -8,7 +8,7 @@ namespace vexling {
 void VexlingApp::_setup_reach() {
   const Record user = _user_db->get_user();
   _pet_reach = std::make_unique<PetReach>(*_root, *_pet_window->get_canvas(), [this](QPoint at) {
-    report_failure("storing the pet's position", [&] { _store_position(at); });
+    report_failure("storing the pet's position failed", [&] { _store_position(at); });
   });
   // A position off every screen now (a monitor gone since) leaves the start position.
   const Value* x = user.find("pos_x");

@@ -12,7 +12,7 @@ constexpr int DATE_CHECK_MS = 60'000;
 
 void VexlingApp::_check_date_change() {
   // A failure must not end the checks: the next one retries the days not yet closed.
-  report_failure("day rollover", [&] {
+  report_failure("day rollover failed", [&] {
     const Date today = _clock->today();
     if (today != _last_date) _roll_over(today);
   });

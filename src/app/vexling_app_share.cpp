@@ -1,8 +1,4 @@
 // The share card, today's statistics and the holiday greeting as the pet's actions.
-#include <QMessageBox>
-#include <QString>
-#include <cstdio>
-#include <exception>
 #include <limits>
 #include <string>
 
@@ -10,6 +6,7 @@
 #include "core/mood_report.h"
 #include "core/text_generator.h"
 #include "data/holiday_events.h"
+#include "ui/error_box.h"
 #include "ui/grudge_detail_dialog.h"
 #include "ui/history_window.h"
 #include "ui/screenshot.h"
@@ -17,29 +14,6 @@
 #include "util/report_failure.h"
 
 namespace vexling {
-namespace {
-
-// Runs an action the user asked for; a failure goes to standard error and into an error box
-// over the pet (a box that cannot be shown is let go).
-template <class Action>
-void run_or_show_error(QWidget* parent, const char* title, const char* lead, Action&& action) {
-  std::string message;
-  try {
-    action();
-    return;
-  } catch (const std::exception& error) {
-    message = error.what();
-  } catch (...) {
-    message = "unknown error";
-  }
-  std::fprintf(stderr, "%s%s\n", lead, message.c_str());
-  report_failure(title, [&] {
-    QMessageBox::critical(parent, QString::fromUtf8(title),
-                          QString::fromUtf8(lead) + QString::fromStdString(message));
-  });
-}
-
-}  // namespace
 
 std::pair<std::string, std::string> VexlingApp::_generate_random_text() {
   const std::vector<std::string> keywords =
@@ -61,7 +35,7 @@ void VexlingApp::_show_new_share_card() {
 }
 
 void VexlingApp::_on_screenshot() {
-  run_or_show_error(_root.get(), "合影失败", "生成合影时出错: ", [&] {
+  report_failure_in_box(_root.get(), "合影失败", "生成合影时出错", [&] {
     _show_new_share_card();
     _user_db->update_screenshot(_user_id);
     _push_user_counter("total_screenshots");
@@ -70,11 +44,11 @@ void VexlingApp::_on_screenshot() {
 
 void VexlingApp::_regenerate_screenshot() {
   // Not counted and without a box; a failure must still not escape into the event loop.
-  report_failure("another share card", [&] { _show_new_share_card(); });
+  report_failure("another share card failed", [&] { _show_new_share_card(); });
 }
 
 void VexlingApp::_on_grudge_detail() {
-  run_or_show_error(_root.get(), "统计失败", "显示统计时出错: ", [&] {
+  report_failure_in_box(_root.get(), "统计失败", "显示统计时出错", [&] {
     const PetState& state = _state_manager->state();
     _detail_dialog->show(state.level, state.raw_grudge, state.label,
                          _mood_history->get_today_mood_summary());
@@ -82,7 +56,7 @@ void VexlingApp::_on_grudge_detail() {
 }
 
 void VexlingApp::_on_history() {
-  run_or_show_error(_root.get(), "历史失败", "显示历史时出错: ", [&] {
+  report_failure_in_box(_root.get(), "历史失败", "显示历史时出错", [&] {
     const Date today = _clock->today();
     _history_window->show(
         mood_days(_user_db->get_daily_mood_history(_user_id, std::numeric_limits<int>::max()),
@@ -93,7 +67,7 @@ void VexlingApp::_on_history() {
 
 void VexlingApp::_check_holiday_greeting() {
   // Called by a timer: a failure must not escape into the event loop.
-  report_failure("the holiday greeting", [&] {
+  report_failure("the holiday greeting failed", [&] {
     const EventList events = get_today_events(*_clock);
     if (events.empty()) return;
     const std::string greeting = get_event_greeting(events, *_rng);

@@ -154,11 +154,11 @@ void VexlingApp::_after_first_paint() {
   _after_first_paint_done = true;
   // Run from the event loop, each on its own: one failing must neither stop the others nor
   // escape into the toolkit.
-  report_failure("attaching the MySQL mirror", [&] { _attach_mysql_mirror(); });
-  report_failure("starting the cloud sync", [&] { _start_cloud_sync(); });
-  report_failure("setting up the hotkey", [&] { _setup_hotkey(_current_hotkey); });
-  report_failure("setting up the tray icon", [&] { _setup_tray(); });
-  report_failure("starting quiet mode", [&] { _quiet_mode->start(); });
+  report_failure("attaching the MySQL mirror failed", [&] { _attach_mysql_mirror(); });
+  report_failure("starting the cloud sync failed", [&] { _start_cloud_sync(); });
+  report_failure("setting up the hotkey failed", [&] { _setup_hotkey(_current_hotkey); });
+  report_failure("setting up the tray icon failed", [&] { _setup_tray(); });
+  report_failure("starting quiet mode failed", [&] { _quiet_mode->start(); });
 }
 
 }  // namespace vexling

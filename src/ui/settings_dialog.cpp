@@ -21,6 +21,7 @@
 #include "ui/dialog_widgets.h"
 #include "ui/styles.h"
 #include "util/number.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 
@@ -323,7 +324,7 @@ void SettingsDialog::_browse_path() {
 void SettingsDialog::_save() {
   if (_dialog.isNull()) return;
   // Not stored: the window stays with what the user typed.
-  if (_on_save && !report_or_keep_open([this] { _on_save(settings()); }, "settings not stored")) {
+  if (_on_save && !report_failure("settings not stored", [this] { _on_save(settings()); })) {
     return;
   }
   _close();
