@@ -6,11 +6,8 @@
 #include "util/report_failure.h"
 
 namespace vexling {
-namespace {
-constexpr int DATE_CHECK_MS = 60'000;
-}
-
-DayRollover::DayRollover(DayParts parts) : _parts(parts), _last_date(_parts.clock.today()) {
+DayRollover::DayRollover(DayParts parts, std::chrono::milliseconds check_every)
+    : _parts(parts), _last_date(_parts.clock.today()), _check_every(check_every) {
   _next_check.setSingleShot(true);
   connect(&_next_check, &QTimer::timeout, this, &DayRollover::_check_date_change);
 }
@@ -28,7 +25,7 @@ void DayRollover::_check_date_change() {
     const Date today = _parts.clock.today();
     if (today != _last_date) _roll_over(today);
   });
-  _next_check.start(DATE_CHECK_MS);
+  _next_check.start(_check_every);
 }
 
 void DayRollover::_roll_over(const Date& today) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <string>
 
 #include "util/clock.h"
@@ -28,12 +29,13 @@ class DayRollover : public QObject {
   Q_OBJECT
 
  public:
-  // Remembers today as the day the pet is in.
-  explicit DayRollover(DayParts parts);
+  // Remembers today as the day the pet is in; the date is checked every check_every.
+  explicit DayRollover(DayParts parts,
+                       std::chrono::milliseconds check_every = std::chrono::minutes(1));
 
   // The carried-over grudge, set while no window listens: the pet is drawn at it at once.
   void apply_carried_grudge();
-  // Checks the date now and then every minute from the event loop.
+  // Checks the date now and then every check_every from the event loop.
   void start_checks();
   // The summaries at quit: today's, and the day that ended if the date check has not seen
   // midnight yet.
@@ -47,6 +49,7 @@ class DayRollover : public QObject {
 
   DayParts _parts;
   Date _last_date;
+  std::chrono::milliseconds _check_every;
   QTimer _next_check;
 };
 
