@@ -35,7 +35,6 @@ class HotkeyBinding : public QObject {
   // Stops the global listener, if one runs.
   void stop_listener();
 
-  QShortcut* shortcut() const { return _shortcut; }
   bool listening() const { return _listener != nullptr; }
 
  private:
