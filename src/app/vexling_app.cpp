@@ -53,7 +53,7 @@ VexlingApp::VexlingApp()
     : VexlingApp(std::make_shared<SystemClock>(),
                  std::make_shared<SeededRandom>(SeededRandom::from_entropy())) {}
 
-// The start-up order.
+// The start-up order. What nothing in the first paint needs waits for it (_after_first_paint).
 VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Random> rng)
     : _clock(std::move(clock)), _rng(std::move(rng)), _desktop(platform::make_desktop()) {
   // 1. One copy only.
@@ -78,21 +78,21 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   _summarizer = std::make_unique<DailySummarizer>(*_user_db, *_mood_history);
   _screenshot = std::make_unique<ScreenshotManager>(*_clock);
 
-  // 4. The user id. 5. The remembered date.
+  // 4. The user id and the day the pet is in.
   _user_id = _user_db->get_or_create_user();
   _day = std::make_unique<DayRollover>(
       DayParts{*_clock, *_summarizer, *_analyzer, *_state_manager, _user_id});
 
-  // 6, 7. The cloud client and the sync engine. The mirror's connection waits until the pet
+  // 5. The cloud client and the sync engine, joined. The mirror's connection waits until the pet
   // is on the screen (_after_first_paint); the hand-over copies the whole user row, so the
   // writes made until then reach it too. So do the network monitor and the first sync.
   _remote = std::make_unique<RemoteServices>(*_user_db, *_analyzer, *_clock, _user_id);
 
-  // 8. The carried-over grudge. 9. The active-day streak.
+  // 6. The carried-over grudge and the active-day streak.
   _day->apply_carried_grudge();
   _user_db->update_daily_active(_user_id);
 
-  // 11. The pet window.
+  // 7. The pet window, the window's shape, the pet's reach and quiet mode.
   _pet_window = std::make_unique<PetWindow>(
       _root.get(), *_state_manager,
       PetWindow::Callbacks{.on_chat = [this] { _complaints->open_chat(); },
@@ -117,7 +117,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
   });
   _setup_reach();
 
-  // 12. The dialogs: the chat, the share card, the statistics and history, the help lines.
+  // 8. The dialogs: the chat, the share card, the statistics and history, the help lines.
   _complaints = std::make_unique<ComplaintActions>(
       *_root,
       ComplaintParts{*_analyzer, *_state_manager, *_mood_history, *_user_db, *_rng, _user_id,
@@ -128,14 +128,14 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
       *_screenshot, *_pet_window, *_quiet_mode, *_remote, _user_id, _last_keywords});
   _help_line_dialog = std::make_unique<HelpLineDialog>(_root.get());
 
-  // 13. The hotkey; its listener starts right after the first paint, as does the tray icon.
+  // 9. The hotkey; its listener starts right after the first paint, as does the tray icon.
   _current_hotkey = _user_db->get_user().text("hotkey", "f1");
   _hotkey = std::make_unique<HotkeyBinding>(*_root, [this] { _complaints->open_chat(); });
 
-  // 14. The save folder.
+  // 10. The save folder.
   _screenshot->set_save_dir(_user_db->get_user().text("screenshot_dir", ""));
 
-  // 15. The profile: questionnaire, settings and the tray.
+  // 11. The profile: questionnaire, settings and the tray.
   _profile = std::make_unique<Profile>(
       *_root,
       ProfileParts{
@@ -148,12 +148,12 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
       Profile::TrayActions{.show_help_lines = [this] { _help_line_dialog->show(); },
                            .quit = [this] { _quit_app(); }});
 
-  // 16. The timers: the questionnaire waits until the pet is on the screen; the greeting
+  // 12. The timers: the questionnaire waits until the pet is on the screen; the greeting
   // comes after it.
   QTimer::singleShot(500, this, [this] { _profile->check_onboarding(); });
   QTimer::singleShot(2000, this, [this] { _share->check_holiday_greeting(); });
 
-  // 17. The first date check: the date was just remembered, so it only schedules the next.
+  // 13. The first date check: the date was just remembered, so it only schedules the next.
   _day->start_checks();
   // A window the window system never asks to paint must not hold them back.
   QTimer::singleShot(FIRST_PAINT_WAIT_MS, this, &VexlingApp::_after_first_paint);
