@@ -44,7 +44,11 @@ void WindowShape::attach(PetWindow& pet) {
   pet.set_on_region_changed([this] { _schedule(); });
 }
 
-void WindowShape::detach() { _pet = nullptr; }
+void WindowShape::detach() {
+  _pet = nullptr;
+  // The window goes next: what it sends while it is destroyed must not reach here.
+  if (QWindow* handle = _window.windowHandle()) handle->removeEventFilter(this);
+}
 
 bool WindowShape::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && watched == _window.windowHandle()) {

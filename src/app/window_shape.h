@@ -30,7 +30,7 @@ class WindowShape : public QObject {
   void watch_compositor();
   // The pet window whose pixels make the shape; it reports every change of them.
   void attach(PetWindow& pet);
-  // From now on nothing is shaped: the pet window is about to go.
+  // From now on nothing is shaped: the pet window and the window are about to go.
   void detach();
 
   // Whether the shape is a mask (no per-pixel alpha, or no compositor now).
