@@ -3,7 +3,6 @@
 #include <cmath>
 #include <system_error>
 
-#include "build_config.h"
 #include "core/os/sys_paths.h"
 #include "util/paths.h"
 
@@ -21,14 +20,17 @@ int level_for_grudge(double grudge) {
   return level >= 100.0 ? 100 : static_cast<int>(level);
 }
 
+std::filesystem::path find_pet_image_dir(const std::filesystem::path& exe_dir) {
+  const std::filesystem::path folder = path_from_utf8(PET_IMAGE_FOLDER);
+  // Relative to the executable, so an installed tree works wherever it was unpacked.
+  const auto installed = exe_dir.parent_path() / "share" / "vexling" / folder;
+  std::error_code ec;
+  if (std::filesystem::is_directory(installed, ec)) return installed;
+  return exe_dir / folder;
+}
+
 const std::filesystem::path& pet_image_dir() {
-  static const std::filesystem::path dir = [] {
-    const std::filesystem::path folder = path_from_utf8(PET_IMAGE_FOLDER);
-    std::error_code ec;
-    const auto beside = os::executable_dir() / folder;
-    if (std::filesystem::is_directory(beside, ec)) return beside;
-    return path_from_utf8(VEXLING_SHARE_DIR) / folder;
-  }();
+  static const std::filesystem::path dir = find_pet_image_dir(os::executable_dir());
   return dir;
 }
 

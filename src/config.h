@@ -36,7 +36,11 @@ const GrudgeLevel& grudge_level(int level);
 // The one level rule: grudge / 10 rounded half to even, times 10, clamped to 0..100.
 int level_for_grudge(double grudge);
 
-// Folder "抠图" beside the executable, else in the installed share folder.
+// The picture folder of a program whose executable lies in exe_dir: "share/vexling/抠图"
+// beside exe_dir (an installed tree, e.g. /usr/bin and /usr/share) when it exists, else
+// "抠图" in exe_dir (a build tree), even when missing: the pet is then drawn as a disc.
+std::filesystem::path find_pet_image_dir(const std::filesystem::path& exe_dir);
+// find_pet_image_dir for the running executable, found once.
 const std::filesystem::path& pet_image_dir();
 std::filesystem::path pet_image_path(int level);
 

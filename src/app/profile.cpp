@@ -9,8 +9,12 @@
 
 namespace vexling {
 
-Profile::Profile(QWidget& window, ProfileParts parts, TrayActions tray)
-    : _window(window), _parts(std::move(parts)), _tray_actions(std::move(tray)) {}
+Profile::Profile(QWidget& window, platform::Autostart& autostart, ProfileParts parts,
+                 TrayActions tray)
+    : _window(window),
+      _autostart(autostart),
+      _parts(std::move(parts)),
+      _tray_actions(std::move(tray)) {}
 
 Profile::~Profile() = default;
 
@@ -38,7 +42,7 @@ void Profile::show_settings() {
     // A fresh record each time: the window shows what is stored now.
     auto& dialog = _settings_dialogs.emplace_back(std::make_unique<SettingsDialog>(
         &_window, _parts.user_db.get_user(),
-        [this](const Record& settings) { save_settings(_parts, settings); }));
+        [this](const Record& settings) { save_settings(_parts, settings); }, _autostart));
     dialog->show();
   });
 }

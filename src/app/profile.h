@@ -12,6 +12,10 @@ class QWidget;
 
 namespace vexling {
 
+namespace platform {
+class Autostart;
+}
+
 class OnboardingDialog;
 class SettingsDialog;
 class TrayIcon;
@@ -24,8 +28,9 @@ class Profile {
     std::function<void()> quit;
   };
 
-  // window owns the dialogs; parts say where a saved setting goes.
-  Profile(QWidget& window, ProfileParts parts, TrayActions tray);
+  // window owns the dialogs; autostart is what the settings' "开机自动启动" box changes; parts
+  // say where a saved setting goes.
+  Profile(QWidget& window, platform::Autostart& autostart, ProfileParts parts, TrayActions tray);
   ~Profile();
 
   // Opens the questionnaire until it has been completed once.
@@ -40,6 +45,7 @@ class Profile {
   void _show_onboarding();
 
   QWidget& _window;
+  platform::Autostart& _autostart;
   ProfileParts _parts;
   TrayActions _tray_actions;
   // Each dialog lives while its window is open.

@@ -27,6 +27,7 @@
 #include "core/pet_state.h"
 #include "core/text_generator.h"
 #include "core/user_db.h"
+#include "platform/autostart.h"
 #include "platform/desktop.h"
 #include "platform/fullscreen_watch.h"
 #include "platform/single_instance.h"
@@ -55,7 +56,10 @@ VexlingApp::VexlingApp()
 
 // The start-up order. What nothing in the first paint needs waits for it (_after_first_paint).
 VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Random> rng)
-    : _clock(std::move(clock)), _rng(std::move(rng)), _desktop(platform::make_desktop()) {
+    : _clock(std::move(clock)),
+      _rng(std::move(rng)),
+      _desktop(platform::make_desktop()),
+      _autostart(platform::make_autostart()) {
   // 1. One copy only.
   if (!_check_single_instance()) {
     std::fputs("Vexling已在运行中！\n", stdout);
@@ -137,7 +141,7 @@ VexlingApp::VexlingApp(std::shared_ptr<const Clock> clock, std::shared_ptr<Rando
 
   // 11. The profile: questionnaire, settings and the tray.
   _profile = std::make_unique<Profile>(
-      *_root,
+      *_root, *_autostart,
       ProfileParts{
           .user_db = *_user_db,
           .user_id = _user_id,

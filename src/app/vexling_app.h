@@ -34,8 +34,9 @@ class UserDB;
 class WindowShape;
 
 namespace platform {
+class Autostart;
 class Desktop;
-}
+}  // namespace platform
 
 class VexlingApp : public QObject {
   Q_OBJECT
@@ -70,6 +71,7 @@ class VexlingApp : public QObject {
   std::shared_ptr<const Clock> _clock;
   std::shared_ptr<Random> _rng;
   std::unique_ptr<platform::Desktop> _desktop;
+  std::unique_ptr<platform::Autostart> _autostart;  // starting with the session
   bool _exit_after_first_paint = false;
   bool _after_first_paint_done = false;
 

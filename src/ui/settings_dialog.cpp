@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "ui/dialog_frame.h"
@@ -106,9 +107,9 @@ QButtonGroup* add_radio_row(QVBoxLayout* column, const std::vector<Choice>& choi
   return group;
 }
 
-// A display option, checked unless the record stores 0.
-QCheckBox* add_check(QVBoxLayout* column, const QString& text, const char* name,
-                     const Record& user_data, QWidget* parent) {
+// A check box in the dialog's look, on a row of its own.
+QCheckBox* add_check(QVBoxLayout* column, const QString& text, const char* name, bool checked,
+                     QWidget* parent) {
   auto* check = new QCheckBox(text, parent);
   check->setObjectName(name);
   check->setFont(to_qfont(LABEL_FONT));
@@ -119,15 +120,19 @@ QCheckBox* add_check(QVBoxLayout* column, const QString& text, const char* name,
               "background: %2; }"
               "QCheckBox::indicator:checked { border-color: %3; background: %3; }")
           .arg(role("fg"), role("bg"), role("accent")));
-  check->setChecked(user_data.integer(name, 1) != 0);
+  check->setChecked(checked);
   add_row(column, 3)->addWidget(check);
   return check;
 }
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent, Record user_data, SaveCallback on_save)
-    : _parent(parent), _user_data(std::move(user_data)), _on_save(std::move(on_save)) {}
+SettingsDialog::SettingsDialog(QWidget* parent, Record user_data, SaveCallback on_save,
+                               platform::Autostart& autostart)
+    : _parent(parent),
+      _user_data(std::move(user_data)),
+      _on_save(std::move(on_save)),
+      _autostart(autostart) {}
 
 SettingsDialog::~SettingsDialog() { delete _dialog; }
 
@@ -181,6 +186,7 @@ void SettingsDialog::_build_ui() {
   _build_path_settings(inner);
   _build_hotkey_settings(inner);
   _build_display_settings(inner);
+  _build_startup_settings(inner);
 
   main->addSpacing(15);
   auto* save = make_button(QStringLiteral("保存设置"), ButtonLook::accent, 20, 6, inner);
@@ -286,10 +292,27 @@ void SettingsDialog::_build_hotkey_settings(QWidget* parent) {
 void SettingsDialog::_build_display_settings(QWidget* parent) {
   auto* column = static_cast<QVBoxLayout*>(parent->layout());
   add_heading(column, QStringLiteral("— 显示设置 —"), parent);
-  _remember_check =
-      add_check(column, QStringLiteral("记住位置"), "remember_position", _user_data, parent);
+  // Each option is on unless the record stores 0.
+  _remember_check = add_check(column, QStringLiteral("记住位置"), "remember_position",
+                              _user_data.integer("remember_position", 1) != 0, parent);
   _auto_hide_check = add_check(column, QStringLiteral("全屏时自动隐藏"), "auto_hide_fullscreen",
-                               _user_data, parent);
+                               _user_data.integer("auto_hide_fullscreen", 1) != 0, parent);
+}
+
+void SettingsDialog::_build_startup_settings(QWidget* parent) {
+  auto* column = static_cast<QVBoxLayout*>(parent->layout());
+  add_heading(column, QStringLiteral("— 启动设置 —"), parent);
+  // Not part of the user record: the system's own entry is the state, read as the window opens.
+  _autostart_check =
+      add_check(column, QStringLiteral("开机自动启动"), "autostart", _autostart.enabled(), parent);
+  _autostart_check->setEnabled(_autostart.available());
+}
+
+void SettingsDialog::_apply_autostart() {
+  if (!_autostart.available()) return;
+  if (const std::error_code ec = _autostart.set_enabled(_autostart_check->isChecked())) {
+    throw std::system_error(ec, "autostart entry");
+  }
 }
 
 Record SettingsDialog::settings() const {
@@ -323,10 +346,13 @@ void SettingsDialog::_browse_path() {
 
 void SettingsDialog::_save() {
   if (_dialog.isNull()) return;
-  // Not stored: the window stays with what the user typed.
-  if (_on_save && !report_failure("settings not stored", [this] { _on_save(settings()); })) {
-    return;
-  }
+  // Applied like the other settings, on save only: "✕" leaves everything as it was. Not
+  // stored: the window stays with what the user typed.
+  const bool stored = report_failure("settings not stored", [this] {
+    _apply_autostart();
+    if (_on_save) _on_save(settings());
+  });
+  if (!stored) return;
   _close();
 }
 

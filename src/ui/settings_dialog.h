@@ -1,6 +1,7 @@
 #pragma once
-// The settings dialog: nickname, the three health answers, the save folder and the chat
-// hotkey, on one scrolling page. The questionnaire shares the answer codes.
+// The settings dialog: nickname, the three health answers, the save folder, the chat hotkey,
+// the display options and starting with the session, on one scrolling page. The
+// questionnaire shares the answer codes.
 
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "core/record.h"
+#include "platform/autostart.h"
 #include "ui/onboarding_dialog.h"
 
 class QButtonGroup;
@@ -37,8 +39,11 @@ class SettingsDialog {
 
   // parent: the main window. user_data: the user record (UserDB::get_user); missing
   // columns take their defaults. on_save may be empty and must not destroy this object.
-  // No window yet.
-  SettingsDialog(QWidget* parent, Record user_data, SaveCallback on_save);
+  // autostart: the box "开机自动启动" shows its state when the window opens and "保存设置"
+  // applies the box to it before on_save (a failure keeps the window open and reports
+  // nothing); it stays greyed out where it is unavailable. No window yet.
+  SettingsDialog(QWidget* parent, Record user_data, SaveCallback on_save,
+                 platform::Autostart& autostart = platform::null_autostart());
   // Closes an open window without reporting. Keep the object alive while its window is open;
   // separate objects give independent windows.
   ~SettingsDialog();
@@ -66,10 +71,13 @@ class SettingsDialog {
   void _build_path_settings(QWidget* parent);
   void _build_hotkey_settings(QWidget* parent);
   void _build_display_settings(QWidget* parent);
+  void _build_startup_settings(QWidget* parent);
+  void _apply_autostart();
 
   QWidget* _parent;
   Record _user_data;
   SaveCallback _on_save;
+  platform::Autostart& _autostart;
   QPointer<QWidget> _dialog;
   QPointer<QLineEdit> _nickname_entry;
   QPointer<QButtonGroup> _nodule_group;
@@ -79,6 +87,7 @@ class SettingsDialog {
   QPointer<QComboBox> _hotkey_combo;
   QPointer<QCheckBox> _remember_check;
   QPointer<QCheckBox> _auto_hide_check;
+  QPointer<QCheckBox> _autostart_check;
 };
 
 }  // namespace vexling

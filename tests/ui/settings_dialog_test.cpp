@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -17,12 +18,16 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/autostart.h"
 #include "support/temp_dir.h"
 #include "ui_test_support.h"
+#include "util/paths.h"
 
 namespace vexling {
 namespace {
@@ -428,6 +433,101 @@ TEST_F(SettingsDialogTest, AFailingSaveKeepsTheWindowWithWhatWasTyped) {
   ASSERT_EQ(_saved.size(), 1u);
   EXPECT_EQ(_saved[0].text("nickname"), "新名字");
   EXPECT_FALSE(dialog.is_visible());
+}
+
+// The real autostart entry, in a private $XDG_CONFIG_HOME.
+class SettingsAutostartTest : public SettingsDialogTest {
+ protected:
+  std::unique_ptr<SettingsDialog> open_with_autostart() {
+    auto dialog = std::make_unique<SettingsDialog>(
+        &_pet, Record{}, [this](const Record& settings) { _saved.push_back(settings); },
+        *_autostart);
+    dialog->show();
+    return dialog;
+  }
+  static QCheckBox* box(const SettingsDialog& d) {
+    return d.window()->findChild<QCheckBox*>("autostart");
+  }
+  std::filesystem::path entry_file() const {
+    return _config.path() / "autostart" / "vexling.desktop";
+  }
+
+  testing::TempDir _config;
+  testing::ScopedEnv _env{"XDG_CONFIG_HOME", path_to_utf8(_config.path())};
+  std::unique_ptr<platform::Autostart> _autostart = platform::make_autostart();
+};
+
+std::string read_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SettingsAutostartTest, TickingAndUntickingWritesAndRemovesAValidEntryOnSave) {
+  auto dialog = open_with_autostart();
+  ASSERT_NE(box(*dialog), nullptr);
+  EXPECT_TRUE(box(*dialog)->isEnabled());
+  EXPECT_FALSE(box(*dialog)->isChecked());
+  box(*dialog)->click();
+  save(*dialog);
+  ASSERT_TRUE(std::filesystem::is_regular_file(entry_file()));
+  const std::string text = read_text(entry_file());
+  const std::string program = QCoreApplication::applicationFilePath().toStdString();
+  EXPECT_NE(text.find("\nExec=\"" + program + "\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
+  // The settings map is the same as without the row.
+  ASSERT_EQ(_saved.size(), 1u);
+  EXPECT_FALSE(_saved[0].contains("autostart"));
+#ifdef VEXLING_DESKTOP_FILE_VALIDATE
+  QProcess validate;
+  validate.start(VEXLING_DESKTOP_FILE_VALIDATE,
+                 {QString::fromStdString(path_to_utf8(entry_file()))});
+  ASSERT_TRUE(validate.waitForFinished(10000));
+  EXPECT_EQ(validate.exitCode(), 0);
+  EXPECT_EQ(validate.readAll().trimmed().toStdString(), "");  // neither error nor hint
+#else
+  ADD_FAILURE() << "desktop-file-validate was not found when the tests were configured";
+#endif
+
+  // The next window shows what is set now; unticking removes the entry.
+  dialog = open_with_autostart();
+  EXPECT_TRUE(box(*dialog)->isChecked());
+  box(*dialog)->click();
+  save(*dialog);
+  EXPECT_FALSE(std::filesystem::exists(entry_file()));
+  dialog = open_with_autostart();
+  EXPECT_FALSE(box(*dialog)->isChecked());
+}
+
+TEST_F(SettingsAutostartTest, ClosingWithoutSavingLeavesTheEntryAsItWas) {
+  auto dialog = open_with_autostart();
+  box(*dialog)->click();
+  find_by_text<QPushButton>(dialog->window(), QStringLiteral("✕"))->click();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(std::filesystem::exists(entry_file()));
+  EXPECT_TRUE(_saved.empty());
+}
+
+TEST_F(SettingsAutostartTest, AnEntryThatCannotBeWrittenKeepsTheWindowAndStoresNothing) {
+  std::ofstream(_config.path() / "autostart") << "a file where the folder belongs";
+  auto dialog = open_with_autostart();
+  entry(*dialog, "nickname")->setText(QStringLiteral("新名字"));
+  box(*dialog)->click();
+  save(*dialog);
+  EXPECT_TRUE(dialog->is_visible());
+  EXPECT_TRUE(box(*dialog)->isChecked());
+  EXPECT_TRUE(_saved.empty());
+  EXPECT_FALSE(_autostart->enabled());
+}
+
+TEST_F(SettingsDialogTest, WithoutAnAutostartFacilityTheBoxIsGreyedOutAndUnticked) {
+  auto dialog = open({});
+  auto* autostart = dialog->window()->findChild<QCheckBox*>("autostart");
+  ASSERT_NE(autostart, nullptr);
+  EXPECT_EQ(autostart->text(), QStringLiteral("开机自动启动"));
+  EXPECT_FALSE(autostart->isEnabled());
+  EXPECT_FALSE(autostart->isChecked());
+  save(*dialog);
+  EXPECT_EQ(_saved.size(), 1u);
 }
 
 }  // namespace

@@ -63,6 +63,32 @@ TEST(Config, LevelRuleRoundsHalfToEvenAndClamps) {
   EXPECT_EQ(pet_image_dir().filename(), path_from_utf8("抠图"));
 }
 
+TEST(Config, PicturesAreFoundRelativeToTheExecutable) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool installed;  // <exe>/../share/vexling/抠图 exists
+    bool beside;     // <exe>/抠图 exists
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"installed tree", true, false, "share/vexling/抠图"},
+      {"build tree", false, true, "bin/抠图"},
+      {"both: the installed one", true, true, "share/vexling/抠图"},
+      {"neither: beside, for the disc fallback", false, false, "bin/抠图"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir root;
+    const fs::path bin = root.path() / "bin";
+    fs::create_directories(bin);
+    if (c.installed) fs::create_directories(root.path() / path_from_utf8("share/vexling/抠图"));
+    if (c.beside) fs::create_directories(bin / path_from_utf8("抠图"));
+    EXPECT_EQ(find_pet_image_dir(bin).lexically_normal(),
+              (root.path() / path_from_utf8(c.expected)).lexically_normal());
+  }
+}
+
 TEST(Number, OneDecimalTiesToEven) {
   EXPECT_EQ(format1(12.25), "12.2");
   EXPECT_EQ(format1(12.75), "12.8");

@@ -31,6 +31,8 @@ inline QPen round_pen(const QColor& color, double width) {
 
 // The whole picture for one look on a transparent canvas.
 QImage draw_pet(const Look& look);
+// The same drawing onto any paint device, in canvas coordinates (0..CANVAS).
+void paint_pet(QPainter& p, const Look& look);
 
 // Layers behind the body.
 void draw_aura(QPainter& p);

@@ -12,8 +12,13 @@ QImage draw_pet(const Look& look) {
   QImage image(CANVAS, CANVAS, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
+  paint_pet(p, look);
+  p.end();
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
 
+void paint_pet(QPainter& p, const Look& look) {
+  p.setRenderHint(QPainter::Antialiasing);
   if (look.aura) {
     draw_aura(p);
     // Dark, half-transparent flames: smoke rather than fire.
@@ -30,8 +35,6 @@ QImage draw_pet(const Look& look) {
   draw_face(p, look);
   draw_veins(p, look.veins);
   draw_steam(p, look.steam);
-  p.end();
-  return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void draw_body(QPainter& p, const Look& look) {
