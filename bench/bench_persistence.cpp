@@ -63,7 +63,12 @@ void timed(benchmark::State& state, Step&& step) {
 
 void BM_SyncedSmallFileReplace(benchmark::State& state) {
   BenchDir dir;
-  timed(state, [&] { write_file_atomically(dir.file("small.json"), "[]"); });
+  timed(state, [&] {
+    if (const auto error =
+            write_file_atomically(dir.file("small.json"), "[]", FileMode::owner_only)) {
+      state.SkipWithError(error.message().c_str());
+    }
+  });
 }
 
 void BM_JournalAppendAtCap(benchmark::State& state) {

@@ -159,7 +159,10 @@ void submit_to_bubble(benchmark::State& state, Store& store) {
     state.SetIterationTime(taken / 1e3);
     state.PauseTiming();
     timer.restart();
-    write_file_atomically(store.dir / "small.json", "[]");
+    if (const auto error =
+            write_file_atomically(store.dir / "small.json", "[]", FileMode::owner_only)) {
+      state.SkipWithError(error.message().c_str());
+    }
     small_file_ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     window.hide_comfort_bubble();
     while (window.animating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

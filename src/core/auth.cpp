@@ -164,7 +164,10 @@ struct AuthManager::Shared {
       std::cerr << "vexling: no secret store can be reached; the session is kept in memory "
                    "only\n";
       fs::remove(*path, ec);  // an older session must not come back on the next start
-    } else if (!write_file_atomically(*path, s.user_id + "\n" + *protected_token)) {
+    } else if (const std::error_code error = write_file_atomically(
+                   *path, s.user_id + "\n" + *protected_token, FileMode::owner_only)) {
+      std::cerr << "vexling: session file " << path_to_utf8(*path)
+                << " not written; the session is kept in memory only: " << error.message() << '\n';
       protector->forget(*protected_token);
       return;
     }

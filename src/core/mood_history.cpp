@@ -238,7 +238,7 @@ void MoodHistory::_save() {
   }
   std::vector<std::uint64_t> offsets;
   offsets.reserve(_entries.size());
-  const bool saved = write_file_atomically(_path, [&](const os::WritePiece& write) {
+  const os::ContentProducer content = [&](const os::WritePiece& write) {
     if (_entries.empty()) return write("[]");
     std::ifstream old;  // closed before the new file replaces it
     std::uint64_t at = 0;
@@ -265,8 +265,12 @@ void MoodHistory::_save() {
       if (!ok) return false;
     }
     return put("\n]") && flush();
-  });
-  if (!saved) return;
+  };
+  if (const std::error_code error = write_file_atomically(_path, content, FileMode::owner_only)) {
+    std::cerr << "mood journal " << path_to_utf8(_path)
+              << " not saved; the next change tries again: " << error.message() << "\n";
+    return;
+  }
   for (std::size_t i = 0; i < _entries.size(); ++i) {
     Entry& e = _entries[i];
     e.offset = offsets[i];

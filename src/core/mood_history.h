@@ -65,7 +65,7 @@ class MoodHistory {
   };
   static Entry _formatted(JournalRecord record);
   void _append(JournalRecord record);
-  // Failures are ignored: memory keeps the change and the next save carries it.
+  // A failure is said on standard error; memory keeps the change and the next save carries it.
   void _save();
   JournalRecord _whole(const Entry& entry) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "build_config.h"
@@ -16,9 +17,11 @@
 
 namespace vexling {
 
+// Time-outs in seconds: a server that stops answering holds a call at most this long.
 const MySQLSettings MYSQL_CONFIG{
-    {"host", "127.0.0.1"}, {"port", "3306"},        {"user", "vexling"},
-    {"password", ""},      {"database", "vexling"}, {"charset", "utf8mb4"},
+    {"host", "127.0.0.1"},    {"port", "3306"},        {"user", "vexling"},
+    {"password", ""},         {"database", "vexling"}, {"charset", "utf8mb4"},
+    {"connect_timeout", "2"}, {"read_timeout", "5"},   {"write_timeout", "5"},
 };
 
 MySQLSettings default_mysql_settings() {
@@ -31,9 +34,6 @@ MySQLSettings default_mysql_settings() {
 }
 
 namespace {
-
-constexpr unsigned CONNECT_TIMEOUT_S = 2;
-constexpr unsigned READ_WRITE_TIMEOUT_S = 5;
 
 // TEXT columns carry no literal default (strict servers refuse one); complaint texts may be
 // pasted megabytes, beyond TEXT's 64 KiB.
@@ -319,34 +319,46 @@ class MySQLClient::Connection {
       const auto it = settings.find(key);
       return it == settings.end() ? nullptr : &it->second;
     };
+    const auto number = [](const std::string* text, unsigned max) -> std::optional<unsigned> {
+      if (text == nullptr) return std::nullopt;
+      unsigned value = 0;
+      const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+      if (ec != std::errc{} || end != text->data() + text->size() || value == 0 || value > max) {
+        return std::nullopt;
+      }
+      return value;
+    };
+    // A time-out the settings lack is the built-in one.
+    const auto timeout = [&](const char* key) {
+      const std::string* text = setting(key);
+      return number(text ? text : &MYSQL_CONFIG.at(key), RemoteSettings::MAX_TIMEOUT_SECONDS);
+    };
     const std::string *host = setting("host"), *user = setting("user"),
                       *password = setting("password"), *database = setting("database"),
-                      *port_text = setting("port"), *charset = setting("charset");
-    if (!host || !user || !password || !database || !port_text) return nullptr;
-    unsigned port = 0;
-    const auto [end, ec] =
-        std::from_chars(port_text->data(), port_text->data() + port_text->size(), port);
-    if (ec != std::errc{} || end != port_text->data() + port_text->size() || port == 0 ||
-        port > 65535) {
+                      *charset = setting("charset");
+    const auto port = number(setting("port"), 65535);
+    const auto connect_timeout = timeout("connect_timeout");
+    const auto read_timeout = timeout("read_timeout");
+    const auto write_timeout = timeout("write_timeout");
+    if (!host || !user || !password || !database || !port || !connect_timeout || !read_timeout ||
+        !write_timeout) {
       return nullptr;
     }
 
     MYSQL* handle = mysql_init(nullptr);
     if (handle == nullptr) return nullptr;
     std::unique_ptr<Connection> connection(new Connection(handle));
-    const unsigned connect_timeout = CONNECT_TIMEOUT_S;
-    const unsigned io_timeout = READ_WRITE_TIMEOUT_S;
     // Reconnecting behind our back would lose the session settings and any open
     // transaction; a lost connection is replaced by a fresh one instead.
     const my_bool reconnect = 0;
-    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
-    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &io_timeout);
-    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &io_timeout);
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &*connect_timeout);
+    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &*read_timeout);
+    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &*write_timeout);
     mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
     mysql_options(handle, MYSQL_SET_CHARSET_NAME,
                   charset ? charset->c_str() : MYSQL_CONFIG.at("charset").c_str());
     if (!mysql_real_connect(handle, host->c_str(), user->c_str(), password->c_str(),
-                            database->c_str(), port, nullptr, 0) ||
+                            database->c_str(), *port, nullptr, 0) ||
         mysql_autocommit(handle, 0) != 0) {
       return nullptr;
     }

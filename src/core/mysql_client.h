@@ -17,7 +17,8 @@
 
 namespace vexling {
 
-// host, port, user, password, database, charset.
+// host, port, user, password, database, charset, and the time-outs in seconds
+// connect_timeout, read_timeout, write_timeout (the built-in ones where missing).
 using MySQLSettings = std::map<std::string, std::string>;
 
 // The built-in values; the password is empty here and comes from the remote settings.

@@ -28,6 +28,9 @@ struct NumberRange {
 
 constexpr NumberRange NUMBER_SETTINGS[] = {
     {"mysql.port", 1, 65535},
+    {"mysql.connect_timeout", 1, RemoteSettings::MAX_TIMEOUT_SECONDS},
+    {"mysql.read_timeout", 1, RemoteSettings::MAX_TIMEOUT_SECONDS},
+    {"mysql.write_timeout", 1, RemoteSettings::MAX_TIMEOUT_SECONDS},
     {"network.probe_port", 1, 65535},
 };
 

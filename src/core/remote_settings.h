@@ -25,6 +25,9 @@ class RemoteSettings {
  public:
   static constexpr std::string_view FILE_NAME = "remote.conf";
   static constexpr std::size_t MAX_FILE_BYTES = 64 * 1024;
+  // The largest value of a time-out setting ("mysql.connect_timeout", "mysql.read_timeout",
+  // "mysql.write_timeout"), in seconds; the smallest is 1.
+  static constexpr unsigned MAX_TIMEOUT_SECONDS = 3600;
 
   // Environment only.
   RemoteSettings() = default;

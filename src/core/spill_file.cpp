@@ -31,7 +31,9 @@ std::unique_ptr<SpillFile> SpillFile::write(const std::filesystem::path& folder,
                                             std::string_view content) {
   if (os::create_private_dir(folder)) return nullptr;
   auto file = folder / next_name();
-  if (!os::write_file_synced(file, [content](const os::WritePiece& put) { return put(content); })) {
+  if (os::write_file_synced(
+          file, [content](const os::WritePiece& put) { return put(content); },
+          os::OWNER_READ_WRITE)) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return nullptr;

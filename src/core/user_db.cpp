@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -260,8 +261,10 @@ void UserDB::_migrate() {
     try {
       db.exec(std::string("ALTER TABLE ") + step.table + " ADD COLUMN " + step.column + " " +
               step.definition);
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& e) {
       // A step that cannot be applied is skipped; the others still run.
+      std::cerr << "user database " << path_to_utf8(_path) << ": column " << step.table << "."
+                << step.column << " not added: " << e.what() << '\n';
     }
   }
 }

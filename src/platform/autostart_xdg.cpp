@@ -68,10 +68,7 @@ class XdgAutostart final : public Autostart {
         "Terminal=false\n"
         "StartupNotify=false\n"
         "X-GNOME-Autostart-enabled=true\n";
-    if (!write_file_atomically(entry, content)) {
-      return std::make_error_code(std::errc::io_error);
-    }
-    return {};
+    return write_file_atomically(entry, content, FileMode::owner_only);
   }
 };
 

@@ -4,10 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
+#include "core/atomic_file.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -77,10 +78,11 @@ void write_card_png(const QImage& image, const std::filesystem::path& file) {
             std::string_view(compressed.constData() + 4, std::size_t(compressed.size() - 4)));
   put_chunk(png, "IEND", {});
 
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(png.constData(), png.size());
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path_to_utf8(file));
+  // Never half a picture: a card shared from a cut file would show a broken image.
+  if (const std::error_code error = write_file_atomically(
+          file, std::string_view(png.constData(), std::size_t(png.size())), FileMode::normal)) {
+    throw std::runtime_error("cannot write " + path_to_utf8(file) + ": " + error.message());
+  }
 }
 
 }  // namespace vexling

@@ -9,7 +9,8 @@
 namespace vexling {
 
 // Writes image as an 8-bit RGBA PNG (straight alpha, exactly its pixels), replacing an existing
-// file; throws std::runtime_error naming the file when it cannot be written.
+// file whole (a failed write leaves it as it was); throws std::runtime_error naming the file
+// and the reason when it cannot be written.
 void write_card_png(const QImage& image, const std::filesystem::path& file);
 
 }  // namespace vexling

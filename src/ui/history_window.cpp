@@ -1,5 +1,7 @@
 #include "ui/history_window.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -7,17 +9,19 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
+#include "core/atomic_file.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialog_widgets.h"
 #include "ui/mood_calendar.h"
 #include "ui/mood_chart.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
+#include "util/paths.h"
 
 namespace vexling {
 
@@ -39,10 +43,8 @@ QPoint beside(const QWidget* pet) {
 
 // Writes through a temporary file beside the chosen one (a failed write leaves a file that
 // was there whole) and reports whether every step worked.
-template <class Write>
-bool save_file(const QString& path, Write&& write) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
+bool save_file(const QString& path, std::string_view bytes) {
+  return !write_file_atomically(path_from_utf8(path.toStdString()), bytes, FileMode::normal);
 }
 
 std::string compact_date(const Date& d) {
@@ -146,12 +148,7 @@ void HistoryWindow::_export_csv() {
       _ask_file(QStringLiteral("导出CSV"), qstr("vexling_history_" + compact_date(_today) + ".csv"),
                 QStringLiteral("CSV files (*.csv)"));
   if (path.isEmpty()) return;
-  const std::string csv = history_csv(_days);
-  const bool saved = save_file(path, [&](QSaveFile& file) {
-    return file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-           static_cast<qint64>(csv.size());
-  });
-  if (!saved) {
+  if (!save_file(path, history_csv(_days))) {
     _show_error(QStringLiteral("导出失败"), QStringLiteral("无法写入文件: ") + path);
   }
 }
@@ -161,7 +158,10 @@ void HistoryWindow::_save_picture() {
                                  qstr("vexling_history_" + compact_date(_today) + ".png"),
                                  QStringLiteral("PNG files (*.png)"));
   if (path.isEmpty()) return;
-  if (!save_file(path, [this](QSaveFile& file) { return picture().save(&file, "PNG"); })) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !picture().save(&buffer, "PNG") ||
+      !save_file(path, std::string_view(png.constData(), std::size_t(png.size())))) {
     _show_error(QStringLiteral("保存失败"), QStringLiteral("无法写入文件: ") + path);
   }
 }

@@ -1,5 +1,7 @@
 #include "ui/tray_icon.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,10 +9,16 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/atomic_file.h"
+#include "util/paths.h"
 
 namespace vexling {
 
@@ -63,11 +71,22 @@ QImage draw_tray_icon() {
 
 bool ensure_tray_icon_file(const QString& path) {
   if (QFileInfo::exists(path)) return true;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "ico").write(draw_tray_icon())) {
+    std::cerr << "vexling: the tray icon could not be encoded; it is drawn instead\n";
+    return false;
+  }
   // Written whole or not at all: a half-written file would be reused by every later run.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&file, "ico");
-  return writer.write(draw_tray_icon()) && file.commit();
+  const std::string file = path.toStdString();
+  if (const std::error_code error = write_file_atomically(
+          path_from_utf8(file), std::string_view(bytes.constData(), std::size_t(bytes.size())),
+          FileMode::normal)) {
+    std::cerr << "vexling: tray icon file " << file
+              << " not written; it is drawn instead: " << error.message() << '\n';
+    return false;
+  }
+  return true;
 }
 
 TrayIcon::TrayIcon(Callback on_settings, Callback on_quit, Callback on_help_lines)

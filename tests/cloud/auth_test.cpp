@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <system_error>
 
 #include "cloud_standin.h"
 #include "core/auth.h"
@@ -150,6 +152,22 @@ TEST_F(AuthTest, PhoneSignInWritesOnlyAKeyringReferenceToTheFile) {
   const std::string old_reference = text.substr(text.find('\n') + 1);
   ASSERT_TRUE(auth.login_with_phone(PHONE, "123456").success);
   EXPECT_EQ(store->unprotect(old_reference), std::nullopt);
+}
+
+TEST_F(AuthTest, ASessionFileThatCannotBeWrittenLeavesTheSessionInMemoryAndSaysWhy) {
+  fs::create_directories(session_file() / "in the way");
+  AuthManager auth = manager();
+  ::testing::internal::CaptureStderr();
+  const AuthResult result = auth.login_with_phone(PHONE, "123456");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(result.success) << result.error.value_or("");
+  EXPECT_EQ(auth.get_current_user(), result.user_id);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_THAT(said, HasSubstr(session_file().string()));
+  EXPECT_THAT(said, HasSubstr(std::make_error_code(std::errc::is_a_directory).message()));
+  EXPECT_TRUE(said.find(*result.token) == std::string::npos) << "the token is on stderr";
+  EXPECT_TRUE(fs::exists(session_file() / "in the way"));
+  EXPECT_FALSE(fs::exists(data.path() / ".session.tmp"));
 }
 
 TEST_F(AuthTest, WrongSmsCodeGivesTheServiceErrorText) {

@@ -80,11 +80,19 @@ bool CloudStandIn::has_session(const std::string& token) {
   return _sessions.count(token) > 0;
 }
 
+void CloudStandIn::set_request_hook(std::function<void()> hook) {
+  std::lock_guard lock(_mutex);
+  _request_hook = std::move(hook);
+}
+
 bool CloudStandIn::authorised(const httplib::Request& req, httplib::Response& res) {
+  std::function<void()> hook;
   {
     std::lock_guard lock(_mutex);
     _requests.push_back(req.method + " " + req.path);
+    hook = _request_hook;
   }
+  if (hook) hook();
   if (req.get_header_value("X-LC-Id") != _app_id || req.get_header_value("X-LC-Key") != _app_key) {
     send_error(res, 401, 401, "Unauthorized.");
     return false;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,6 +54,8 @@ class CloudStandIn {
   std::size_t count_requests(const std::string& prefix);
   // Whether the token names a live session (logout replaces a user's token).
   bool has_session(const std::string& token);
+  // Called in the handler of every request before it is answered, on the server's threads.
+  void set_request_hook(std::function<void()> hook);
 
  private:
   bool authorised(const httplib::Request& req, httplib::Response& res);
@@ -72,6 +75,7 @@ class CloudStandIn {
   std::map<std::string, std::vector<nlohmann::json>> _classes;
   std::map<std::string, std::string> _sessions;  // token -> user objectId
   std::vector<std::string> _requests;
+  std::function<void()> _request_hook;
   std::string _sms_code = "123456";
   long _next_id = 1;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -186,15 +187,21 @@ TEST(SyncEngine, DropsAnOperationAfterThreeFailedRuns) {
 
 TEST(SyncEngine, ConcurrentPushesAreSentExactlyOnceWithOneRunAtATime) {
   CloudStandIn service;
+  // A run sends its requests one after another, so two requests in the stand-in at once mean
+  // two runs at once. Each is held a moment, so that overlapping runs cannot slip past.
+  std::mutex mutex;
+  int requests_at_once = 0, most_at_once = 0;  // under mutex
+  service.set_request_hook([&] {
+    {
+      std::lock_guard lock(mutex);
+      most_at_once = std::max(most_at_once, ++requests_at_once);
+    }
+    std::this_thread::sleep_for(1ms);
+    std::lock_guard lock(mutex);
+    --requests_at_once;
+  });
   auto engine = SyncEngine::create(signed_in_client(service), options_for(service));
   engine->force_sync_now();
-  std::atomic<int> runs_at_once{0}, most_at_once{0};
-  engine->set_sync_callback([&](const auto& moods) {
-    if (moods) return;
-    const int now = ++runs_at_once;
-    most_at_once = std::max(most_at_once.load(), now);
-    --runs_at_once;
-  });
   constexpr int THREADS = 8, EACH = 40;
   std::vector<std::thread> threads;
   for (int t = 0; t < THREADS; ++t) {
@@ -210,6 +217,7 @@ TEST(SyncEngine, ConcurrentPushesAreSentExactlyOnceWithOneRunAtATime) {
     EXPECT_TRUE(seen.insert(object["n"].get<int>()).second) << "sent twice: " << object["n"];
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(THREADS * EACH));
+  std::lock_guard lock(mutex);
   EXPECT_EQ(most_at_once, 1);
 }
 

@@ -19,7 +19,8 @@ bool write_user(MySQLClient& client, const std::string& nickname) {
 
 TEST(MySQLOutage, KilledServerGivesNeutralResultsUntilItIsBack) {
   testing::PrivateServer server;
-  const MySQLSettings settings = testing::settings_for(server.info(), server.info().database);
+  const MySQLSettings settings =
+      testing::with_short_timeouts(testing::settings_for(server.info(), server.info().database));
   MySQLClient client(settings);
   ASSERT_TRUE(client.is_available());
   ASSERT_TRUE(write_user(client, "before"));  // leaves a pooled connection
@@ -39,18 +40,19 @@ TEST(MySQLOutage, KilledServerGivesNeutralResultsUntilItIsBack) {
 
 TEST(MySQLOutage, SilentServerGivesNeutralResultsWithinTheTimeouts) {
   testing::PrivateServer server;
-  const MySQLSettings settings = testing::settings_for(server.info(), server.info().database);
+  const MySQLSettings settings =
+      testing::with_short_timeouts(testing::settings_for(server.info(), server.info().database));
   MySQLClient client(settings);
   ASSERT_TRUE(client.is_available());
   ASSERT_TRUE(write_user(client, "before"));
 
   server.pause();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(write_user(client, "during"));
-  EXPECT_TRUE(client.get_complaints(USER_ID, "2024-05-01").empty());
+  // A pooled connection's ping waits out the read time-out before a new one is tried.
+  EXPECT_FALSE(testing::within_call_bound([&] { return write_user(client, "during"); }));
+  EXPECT_TRUE(testing::within_call_bound(
+      [&] { return client.get_complaints(USER_ID, "2024-05-01").empty(); }));
   MySQLClient newcomer(settings);
-  EXPECT_FALSE(newcomer.is_available());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3 * testing::CALL_BOUND);
+  EXPECT_FALSE(testing::within_call_bound([&] { return newcomer.is_available(); }));
 
   server.resume();
   EXPECT_TRUE(write_user(client, "after"));

@@ -8,6 +8,20 @@
 
 namespace vexling::testing {
 
+MySQLSettings with_short_timeouts(MySQLSettings settings) {
+  for (const char* key : {"connect_timeout", "read_timeout", "write_timeout"}) {
+    settings[key] = std::to_string(SHORT_TIMEOUT_S);
+  }
+  return settings;
+}
+
+bool within_call_bound(const std::function<bool()>& call) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool result = call();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, CALL_BOUND);
+  return result;
+}
+
 void expect_all_calls_neutral(MySQLClient& client) {
   const std::string id = "00000000-0000-4000-8000-000000000001";
   const std::vector<std::pair<const char*, std::function<bool()>>> calls{
@@ -31,9 +45,8 @@ void expect_all_calls_neutral(MySQLClient& client) {
       {"execute_insert", [&] { return !client.execute_insert("DO 1").has_value(); }},
   };
   for (const auto& [name, neutral] : calls) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(neutral()) << name;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, CALL_BOUND) << name;
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(within_call_bound(neutral));
   }
 }
 

@@ -162,6 +162,30 @@ TEST(RemoteSettings, NumbersAreAllDigitsInRangeElseTheBuiltInValueStays) {
   }
 }
 
+TEST(RemoteSettings, TimeoutsAreWholeSecondsUpToAnHourElseTheBuiltInValueStays) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"1", "1"},
+      {"3600", "3600"},
+      {"0", std::nullopt},
+      {"3601", std::nullopt},
+      {"1.5", std::nullopt},
+      {"-2", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    for (const std::string key : {"connect_timeout", "read_timeout", "write_timeout"}) {
+      SCOPED_TRACE(key + " = " + text);
+      testing::TempDataDir data;
+      write_file(data.path() / RemoteSettings::FILE_NAME, "mysql." + key + " = " + text + "\n",
+                 fs::perms::owner_read | fs::perms::owner_write);
+      ::testing::internal::CaptureStderr();
+      const std::string value = default_mysql_settings().at(key);
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(value, expected ? *expected : MYSQL_CONFIG.at(key));
+      EXPECT_EQ(lines_of(said), expected ? 0u : 1u) << said;
+    }
+  }
+}
+
 TEST(RemoteSettings, MissingFileLeavesTheEnvironment) {
   testing::TempDir dir;
   testing::ScopedEnv user("VEXLING_MYSQL_USER", "env-user");
@@ -176,6 +200,9 @@ TEST(MySQLSettings, BuiltInValuesWithDeploymentOverrides) {
   EXPECT_EQ(MYSQL_CONFIG.at("password"), "");
   EXPECT_EQ(MYSQL_CONFIG.at("port"), "3306");
   EXPECT_EQ(MYSQL_CONFIG.at("charset"), "utf8mb4");
+  EXPECT_EQ(MYSQL_CONFIG.at("connect_timeout"), "2");
+  EXPECT_EQ(MYSQL_CONFIG.at("read_timeout"), "5");
+  EXPECT_EQ(MYSQL_CONFIG.at("write_timeout"), "5");
 
   write_file(data.path() / RemoteSettings::FILE_NAME,
              "mysql.password = pw\nmysql.port = 3307\nmysql.unknown = x\n",

@@ -1,17 +1,23 @@
 #include "ui/card_png.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRandomGenerator>
 #include <filesystem>
+#include <iterator>
+#include <system_error>
 
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 #include "ui/card_fonts.h"
 #include "ui/share_card.h"
 
 namespace vexling {
 namespace {
+
+using ::testing::HasSubstr;
 
 QImage read_back(const std::filesystem::path& file) {
   return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGBA8888);
@@ -64,6 +70,18 @@ TEST(CardPng, ReplacesAnExistingFileAndReportsAFailedWrite) {
 
   EXPECT_THROW(write_card_png(flat, dir.path()), std::runtime_error);  // a folder
   EXPECT_THROW(write_card_png(flat, dir.path() / "missing" / "card.png"), std::runtime_error);
+
+  // A disk that fills up mid-card leaves the old card whole and no part of the new one.
+  try {
+    const testing::FileSizeLimit limit(64 * 1024);
+    write_card_png(noise({480, 640}, 4), file);
+    ADD_FAILURE() << "a card larger than the disk's room was written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), HasSubstr(file.string()));
+    EXPECT_THAT(e.what(), HasSubstr(std::make_error_code(std::errc::file_too_large).message()));
+  }
+  EXPECT_TRUE(read_back(file) == flat);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 }  // namespace

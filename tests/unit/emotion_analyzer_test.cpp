@@ -49,9 +49,11 @@ TEST(EmotionAnalyzer, ScoresTextWithDegreeNegationAndStopWords) {
       {"老板pua我", 40, 20.0},               // case-sensitive: nothing scored
       {"amazing崩溃绝望痛苦愤怒", 0, 50.0},  // 7 letters: never matched by the scan
       {"崩溃绝望痛苦愤怒开心", 0, 100.0 * 20 / 24 / 2},  // negative share of 24, capped at 100
-      {"开心快乐", 60, 30.0},                            // only positive words: the grudge halves
-      {"今天吃什么", 50, 25.0},                          // nothing scored
-      {"还不完的房贷", 0, 12.5},                         // six-character key
+      // Only past the cap does the negated negative's share (4 x 0.5 positive) tell.
+      {"崩溃绝望痛苦愤怒别生气", 0, 100.0 * 20 / 22 / 2},
+      {"开心快乐", 60, 30.0},     // only positive words: the grudge halves
+      {"今天吃什么", 50, 25.0},   // nothing scored
+      {"还不完的房贷", 0, 12.5},  // six-character key
   };
   for (const ScoreCase& c : cases) {
     EmotionAnalyzer analyzer;

@@ -2,20 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 
 namespace vexling {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -47,20 +46,6 @@ std::vector<std::string> texts_of(const std::vector<JournalRecord>& records) {
     out.push_back(r.is_object() ? r.value("text", r.value("type", "?")) : "?");
   }
   return out;
-}
-
-// Runs write under a file-size limit, which makes every larger write fail like a full disk.
-template <class Write>
-void with_file_size_limit(std::size_t bytes, Write write) {
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = bytes;
-  setrlimit(RLIMIT_FSIZE, &small);
-  write();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
 }
 
 class MoodHistoryTest : public ::testing::Test {
@@ -350,9 +335,16 @@ TEST_F(MoodHistoryTest, FailedSaveKeepsTheOldFileAndTheChangeInMemory) {
   journal->add_record("kept", 10, 10, {});
   const std::string before = read_bytes(file());
 
-  with_file_size_limit(before.size() + 100,
-                       [&] { journal->add_record(std::string(4096, 'y'), 20, 20, {}); });
+  ::testing::internal::CaptureStderr();
+  {
+    const testing::FileSizeLimit limit(before.size() + 100);
+    journal->add_record("不该出现在日志里" + std::string(4096, 'y'), 20, 20, {});
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
 
+  EXPECT_THAT(said, HasSubstr(file().string()));
+  EXPECT_THAT(said, HasSubstr(std::make_error_code(std::errc::file_too_large).message()));
+  EXPECT_THAT(said, Not(HasSubstr("不该出现在日志里")));
   EXPECT_EQ(read_bytes(file()), before);
   EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
   EXPECT_EQ(journal->get_today_records().size(), 2u);
@@ -396,9 +388,10 @@ TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
   check(*journal, "saves after every record moved in the file");
 
   const std::string before = read_bytes(file());
-  with_file_size_limit(before.size() + 100, [&] {
+  {
+    const testing::FileSizeLimit limit(before.size() + 100);
     journal->add_record(long_text(6), 30, 30, {"加班", "烦"});
-  });
+  }
   ASSERT_EQ(read_bytes(file()), before);
   expected.push_back(long_text(6));
   EXPECT_EQ(texts_of(journal->get_today_records()), expected);  // the old file's and memory's

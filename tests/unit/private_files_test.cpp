@@ -9,6 +9,7 @@
 #include "core/data_folder.h"
 #include "core/os/private_files.h"
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -26,21 +27,13 @@ fs::perms modes_of(const fs::path& path) {
   return fs::symlink_status(path).permissions() & fs::perms::all;
 }
 
-class Umask {
- public:
-  explicit Umask(mode_t mask) : _old(::umask(mask)) {}
-  ~Umask() { ::umask(_old); }
-
- private:
-  mode_t _old;
-};
-
 TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
   for (const mode_t mask : {022, 000, 0277}) {
     SCOPED_TRACE(mask);
     testing::TempDir dir;
-    const Umask umask(mask);
-    ASSERT_TRUE(write_file_atomically(dir.path() / "mood_history.json", "[]"));
+    const testing::Umask umask(mask);
+    ASSERT_FALSE(
+        write_file_atomically(dir.path() / "mood_history.json", "[]", FileMode::owner_only));
     ASSERT_TRUE(os::create_private_file(dir.path() / "vexling.db"));
     ensure_private_dir(dir.path() / "data" / "screenshots");
     EXPECT_EQ(modes_of(dir.path() / "mood_history.json"), OWNER_FILE);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -226,7 +227,12 @@ TEST_F(UserDBTest, MigrationAddsMissingColumnsAndKeepsValues) {
         "INSERT INTO daily_mood (user_id, date, summary, avg_grudge, max_grudge, "
         "complaint_count) VALUES ('old-id', '2022-12-31', '旧的一天', 30.5, 60.0, 4)");
   }
+  ::testing::internal::CaptureStderr();
   auto db = open("old.db");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // The skipped step is said, with the database's reason.
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_THAT(said, HasSubstr("user.screenshot_dir not added: duplicate column name")) << said;
   const std::vector<Record> history = db->get_daily_mood_history("old-id");
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(column_names(history[0]).back(), "keywords");

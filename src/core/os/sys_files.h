@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace vexling::os {
 
@@ -13,13 +15,22 @@ using WritePiece = std::function<bool(std::string_view)>;
 // abandons the write.
 using ContentProducer = std::function<bool(const WritePiece&)>;
 
-// Creates or truncates file (owner-only, never through a link), writes what content produces
-// and flushes it to the disk before returning. False when any step fails.
-bool write_file_synced(const std::filesystem::path& file, const ContentProducer& content);
+// Read and write for the owner alone.
+inline constexpr std::filesystem::perms OWNER_READ_WRITE =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// Creates or truncates file (never through a link), gives it exactly the permissions perms
+// (none: what the umask leaves of read and write for all), writes what content produces and
+// flushes it to the disk before returning. On Windows the file takes its folder's access
+// rules instead of perms. The system's reason when a step fails;
+// std::errc::operation_canceled when content abandons the write.
+std::error_code write_file_synced(const std::filesystem::path& file, const ContentProducer& content,
+                                  std::optional<std::filesystem::perms> perms);
 
 // Renames from over to and makes the new name itself durable (on POSIX the folder's entry is
-// synced too; otherwise a power cut can bring the old file back). False when the rename fails;
-// the rename stands even when only the folder sync fails.
-bool replace_file_durably(const std::filesystem::path& from, const std::filesystem::path& to);
+// synced too; otherwise a power cut can bring the old file back). The system's reason when
+// the rename fails; the rename stands even when only the folder sync fails.
+std::error_code replace_file_durably(const std::filesystem::path& from,
+                                     const std::filesystem::path& to);
 
 }  // namespace vexling::os

@@ -5,29 +5,48 @@
 #include "core/os/sys_files.h"
 
 namespace vexling::os {
+namespace {
 
-bool write_file_synced(const std::filesystem::path& file, const ContentProducer& content) {
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+}  // namespace
+
+// perms is not used: a new file takes its folder's access rules, and the per-user folders
+// are private already.
+std::error_code write_file_synced(const std::filesystem::path& file, const ContentProducer& content,
+                                  std::optional<std::filesystem::perms>) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = content([h](std::string_view piece) {
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  std::error_code error;
+  const bool produced = content([&](std::string_view piece) {
     for (std::size_t done = 0; done < piece.size();) {
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(piece.size() - done, 1 << 20));
       DWORD written = 0;
-      if (!WriteFile(h, piece.data() + done, chunk, &written, nullptr) || written == 0) {
+      if (!WriteFile(h, piece.data() + done, chunk, &written, nullptr)) {
+        error = last_error();
+        return false;
+      }
+      if (written == 0) {
+        error = std::make_error_code(std::errc::io_error);
         return false;
       }
       done += written;
     }
     return true;
   });
-  ok = ok && FlushFileBuffers(h);
-  return CloseHandle(h) && ok;
+  if (!error && !produced) error = std::make_error_code(std::errc::operation_canceled);
+  if (!error && !FlushFileBuffers(h)) error = last_error();
+  if (!CloseHandle(h) && !error) error = last_error();
+  return error;
 }
 
-bool replace_file_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+std::error_code replace_file_durably(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return {};
+  }
+  return last_error();
 }
 
 }  // namespace vexling::os
