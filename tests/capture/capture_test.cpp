@@ -87,13 +87,14 @@ class CaptureTest : public ::testing::Test {
     auto* poll = new QTimer;
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      // Shown and holding the keyboard (Escape goes to it) before the input starts.
       QWidget* overlay = _manager.region_window();
-      if (overlay == nullptr || !overlay->windowHandle() || !overlay->windowHandle()->isExposed()) {
+      if (overlay == nullptr || !overlay->windowHandle() || !overlay->windowHandle()->isExposed() ||
+          !overlay->isActiveWindow()) {
         return;
       }
       poll->stop();
-      QTimer::singleShot(200,
-                         [&] { input.start("xdotool", QProcess::splitCommand(xdotool_commands)); });
+      input.start("xdotool", QProcess::splitCommand(xdotool_commands));
     });
     poll->start();
     QTimer guard;

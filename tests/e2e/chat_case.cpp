@@ -21,6 +21,7 @@ ChatCase::~ChatCase() {
 }
 
 void ChatCase::start(const std::map<QString, QString>& extra_env, const QStringList& launcher) {
+  if (!_made) _made = std::make_unique<CreatedWindows>(*session);
   app = std::make_unique<VexlingProcess>(*session, data(), runtime(), extra_env, launcher);
   window = app->wait_for_window(30000);
   ASSERT_FALSE(window.isEmpty()) << app->errors();
@@ -67,24 +68,33 @@ void ChatCase::complain(const std::string& text, std::size_t stored_after) {
 void ChatCase::key(const QString& keys) const { session->tool("xdotool", {"key", keys}); }
 
 QStringList ChatCase::chat_dialogs() const {
-  const auto found =
-      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
   QStringList dialogs;
-  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-    const auto g = session->geometry(id.trimmed());
-    if (g && g->width == 320 && g->height == 150) dialogs << id.trimmed();
+  for (const QString& id : program_windows()) {
+    const auto g = session->geometry(id);
+    if (g && g->width == 320 && g->height == 150) dialogs << id;
   }
   return dialogs;
 }
 
 QStringList ChatCase::other_windows() const {
-  const auto found =
-      session->tool("xdotool", {"search", "--onlyvisible", "--classname", "^vexling$"}).out;
-  QStringList others;
-  for (const QString& id : QString::fromStdString(found).split('\n', Qt::SkipEmptyParts)) {
-    if (id.trimmed() != window && !chat_dialogs().contains(id.trimmed())) others << id.trimmed();
-  }
+  QStringList others = program_windows();
+  others.removeAll(window);
+  for (const QString& dialog : chat_dialogs()) others.removeAll(dialog);
   return others;
+}
+
+void ChatCase::wrong_then_right(const char* wrong, const char* right, int bindings) {
+  // The listener and the toolkit take keys in order, so by the time the right key's dialogs
+  // are made, the wrong key's would have been: a dialog made on top of them would come
+  // straight after from the same queue.
+  const int made = chat_dialogs_made();
+  key(wrong);
+  key(right);
+  ASSERT_TRUE(wait_until([&] { return chat_dialogs_made() >= made + bindings; }, 10000))
+      << app->output() << app->errors();
+  ASSERT_TRUE(wait_for_chat_dialogs(1));
+  EXPECT_FALSE(wait_until([&] { return chat_dialogs_made() > made + bindings; }, 300))
+      << wrong << " opened the chat too";
 }
 
 bool ChatCase::wait_for_chat_dialogs(int count, int timeout_ms) const {

@@ -27,6 +27,11 @@ class ChatCase : public DesktopCase {
   // The visible chat dialogs (320 x 150 windows of the program).
   QStringList chat_dialogs() const;
   bool wait_for_chat_dialogs(int count, int timeout_ms = 10000) const;
+  // Chat dialogs made since the first start (each show makes a fresh one).
+  int chat_dialogs_made() const { return _made->count(320, 150); }
+  // Presses a key that must not open the chat, then one that does (a dialog made by each of
+  // bindings that see it); gtest failures when the first made one too or the second none.
+  void wrong_then_right(const char* wrong, const char* right, int bindings = 1);
   // Visible windows of the program besides the main window and the chat dialog: bubbles.
   QStringList other_windows() const;
   // Puts text on the clipboard and pastes it into the focused widget.
@@ -50,6 +55,7 @@ class ChatCase : public DesktopCase {
   QString window;
 
  private:
+  std::unique_ptr<CreatedWindows> _made;
   std::unique_ptr<QProcess> _other;
   std::filesystem::path _other_out;
 };

@@ -22,9 +22,6 @@
 namespace vexling::e2e {
 namespace {
 
-// The first icon of the bar right of the pet (🧊).
-const QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
-
 class ComplaintRoad : public ChatCase {
  protected:
   // Opens the chat from the other application and pastes the text into it.
@@ -53,21 +50,13 @@ TEST_P(ComplaintRoad, HotkeyFromAnotherAppThenCtrlEnterStoresTheTextExactly) {
       "老板又让加班😡 '; DROP TABLE user; -- \"引号\"\t制表\n第二行 🧊";
   open_chat_and_paste(text);
   EXPECT_TRUE(other_app_saw("F1")) << "the hotkey was taken from the focused application";
-  // A holiday greeting may already be up: the answer is a bubble that was not there before.
-  const QStringList before = other_windows();
   key("ctrl+Return");
 
   ASSERT_TRUE(stored(1)) << app->errors();
   EXPECT_EQ(stored_complaints()[0].text, text);
   EXPECT_GT(stored_complaints()[0].grudge, 0.0);
   EXPECT_TRUE(wait_for_chat_dialogs(0));
-  EXPECT_TRUE(wait_until(
-      [&] {
-        const QStringList now = other_windows();
-        return now.size() == 1 && !before.contains(now.front());
-      },
-      10000))
-      << "no bubble";
+  EXPECT_TRUE(wait_until([&] { return other_windows().size() == 1; }, 10000)) << "no bubble";
 
   ASSERT_TRUE(wait_until([&] { return journal().size() == 1; }, 10000));
   const auto record = journal()[0];
@@ -185,7 +174,7 @@ TEST_P(ComplaintRoad, TheCoolDownIconTakesThePetBackToLevelZero) {
   {
     // Yesterday peaked at 75, so today starts at 10.
     testing::ScopedEnv env("VEXLING_DATA_DIR", path_to_utf8(data()));
-    const Date yesterday = civil_from_days(days_from_civil(SystemClock().today()) - 1);
+    const Date yesterday = civil_from_days(days_from_civil(PLAIN_DAY) - 1);
     auto clock = std::make_shared<FixedClock>(
         LocalDateTime{yesterday.year, yesterday.month, yesterday.day, 12, 0, 0});
     UserDB db("vexling.db", clock);
@@ -196,9 +185,7 @@ TEST_P(ComplaintRoad, TheCoolDownIconTakesThePetBackToLevelZero) {
   start();
   const QImage at_ten = pet_face();
 
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
-                            QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
+  ASSERT_TRUE(click_icon(COOL_DOWN_ICON));
   ASSERT_TRUE(wait_until([&] { return journal().size() == 1; }, 10000)) << app->errors();
   EXPECT_EQ(journal()[0]["type"], "reset");
   SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);

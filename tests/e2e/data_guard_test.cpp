@@ -98,14 +98,11 @@ TEST_P(DataGuard, AFailingMenuActionIsReportedAndThePetRunsOn) {
     SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READWRITE);
     db.exec(std::string("ALTER TABLE ") + from + " RENAME TO " + to);
   };
-  const auto open_settings = [&] {
-    // "设置" is the entry above the last one ("退出") of the pet's menu.
-    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                              "0.3", "click", "3", "sleep", "0.5", "key", "Up", "Up", "Return"});
-  };
+  // "设置" is the entry above the last one ("退出") of the pet's menu.
+  const auto open_settings = [&] { return choose_in_pet_menu({"Up", "Up", "Return"}); };
   // Another program changed the database under the pet: reading the user fails.
   rename_user_table("user", "user_moved");
-  open_settings();
+  ASSERT_TRUE(open_settings());
   ASSERT_TRUE(wait_until(
       [&] { return app->errors().find("opening the settings failed") != std::string::npos; },
       10000))
@@ -113,7 +110,7 @@ TEST_P(DataGuard, AFailingMenuActionIsReportedAndThePetRunsOn) {
   EXPECT_EQ(app->errors().find("could not start"), std::string::npos) << app->errors();
 
   rename_user_table("user_moved", "user");
-  open_settings();
+  ASSERT_TRUE(open_settings());
   EXPECT_TRUE(wait_until([&] { return !session->find_window("Vexling - 设置").isEmpty(); }, 10000))
       << app->errors();
   ASSERT_TRUE(session->close_window(window));

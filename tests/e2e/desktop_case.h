@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QStringList>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +19,11 @@ namespace vexling::e2e {
 inline constexpr int WINDOW_X = 800, WINDOW_Y = 400, WINDOW_WIDTH = 212, WINDOW_HEIGHT = 190;
 // The pet's centre on the screen.
 inline constexpr int PET_X = WINDOW_X + 80, PET_Y = WINDOW_Y + 80;
+// The icon bar right of the pet, top to bottom: 🧊 📷 💻 📊.
+inline constexpr QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
+inline constexpr QPoint CARD_ICON(WINDOW_X + 186, WINDOW_Y + 61);
+inline constexpr QPoint CAPTURE_ICON(WINDOW_X + 186, WINDOW_Y + 99);
+inline constexpr QPoint DETAIL_ICON(WINDOW_X + 186, WINDOW_Y + 137);
 
 class DesktopCase : public ::testing::TestWithParam<bool> {
  protected:
@@ -37,8 +43,19 @@ class DesktopCase : public ::testing::TestWithParam<bool> {
   vexling::testing::TempDir _dir;
 
  protected:
+  // The program's visible windows (its menus and bubbles included).
+  QStringList program_windows() const;
   // A visible window of the program with this size (e.g. the share dialog), or empty.
   QString program_window_of_size(int width, int height) const;
+  // Waits for a visible window of the program that is not in known (e.g. a menu that was
+  // asked to open); true once there is one.
+  bool wait_for_new_window(const QStringList& known, int timeout_ms = 5000) const;
+  // Hovers the pet at its first place until the icon bar shows icon (one of the *_ICON
+  // places), then clicks it; false when the bar did not show.
+  bool click_icon(QPoint icon) const;
+  // Right-clicks the pet at pet, waits for its menu and presses keys in it (xdotool key
+  // names, e.g. "Up", "Return"); false when no menu opened.
+  bool choose_in_pet_menu(const QStringList& keys, QPoint pet = {PET_X, PET_Y}) const;
 
   std::unique_ptr<XSession> session;
 };

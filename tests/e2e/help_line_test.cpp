@@ -19,8 +19,6 @@ const QColor BUTTON_BG(0x4A, 0x4A, 0x4A);
 
 class HelpLineRoad : public ChatCase {
  protected:
-  // On a day without events, so that no holiday greeting replaces the bubble of a case.
-  void start_on_a_plain_day() { start(faked_clock("@2024-06-08 10:00:00")); }
   // The visible bubble whose text matches pattern (its window carries the text as its name).
   QString bubble(const QString& pattern, int timeout_ms = 10000) const {
     QString found;
@@ -58,7 +56,7 @@ class HelpLineRoad : public ChatCase {
 };
 
 TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
-  start_on_a_plain_day();
+  start();
   ASSERT_NO_FATAL_FAILURE(complain("我真的坚持不住了", 1));
   const QString crisis = bubble("12356");
   ASSERT_FALSE(crisis.isEmpty()) << "no bubble with the national number";
@@ -83,14 +81,13 @@ TEST_P(HelpLineRoad, ACrisisBubbleCarries12356AndOpensTheDialogThatCopiesIt) {
   ASSERT_TRUE(wait_until([&] { return session->find_window(HELP_LINES_TITLE).isEmpty(); }, 5000));
 
   // The pet's menu: "求助热线" is its first entry.
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.3", "click", "3", "sleep", "0.5", "key", "Down", "Return"});
+  ASSERT_TRUE(choose_in_pet_menu({"Down", "Return"}));
   EXPECT_TRUE(wait_until([&] { return !session->find_window(HELP_LINES_TITLE).isEmpty(); }, 10000))
       << "the menu entry opened nothing";
 }
 
 TEST_P(HelpLineRoad, AClickOnTheChatGlyphUnderABubbleReachesTheGlyph) {
-  start_on_a_plain_day();
+  start();
   // A short drag first: the bubble opens above the position the drag leaves, also in a run
   // where the toolkit took the freshly shown pet to be at (0, 0).
   session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",

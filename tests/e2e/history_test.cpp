@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The icon bar's 📊, the fourth icon right of the pet.
-const QPoint DETAIL_ICON(WINDOW_X + 186, WINDOW_Y + 137);
 // Buttons at the bottom left of their windows (the statistics dialog is 260 x 240, the
 // history window 560 x 520).
 const QPoint HISTORY_BUTTON(40, 219);
@@ -36,7 +34,7 @@ class HistoryCase : public DesktopCase {
   // 40 days up to yesterday, each with two complaints summarised the way the program does.
   void seed_days() {
     testing::ScopedEnv env("VEXLING_DATA_DIR", path_to_utf8(data()));
-    const long today = days_from_civil(SystemClock().today());
+    const long today = days_from_civil(PLAIN_DAY);
     auto clock = std::make_shared<FixedClock>();
     UserDB db("vexling.db", clock);
     const std::string id = db.get_or_create_user();
@@ -64,9 +62,7 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
   VexlingProcess app(*session, data(), runtime());
   ASSERT_FALSE(app.wait_for_window(30000).isEmpty()) << app.errors();
 
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.5", "mousemove", QString::number(DETAIL_ICON.x()),
-                            QString::number(DETAIL_ICON.y()), "sleep", "0.5", "click", "1"});
+  ASSERT_TRUE(click_icon(DETAIL_ICON));
   QString detail;
   ASSERT_TRUE(
       wait_until([&] { return !(detail = program_window_of_size(260, 240)).isEmpty(); }, 20000))
@@ -102,7 +98,7 @@ TEST_P(HistoryCase, StatisticsHistoryButtonOpensTheWindowBesideThePetAndExportsT
   EXPECT_TRUE(
       csv.starts_with("\xEF\xBB\xBF"
                       "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n"));
-  const Date first = civil_from_days(days_from_civil(SystemClock().today()) - DAYS);
+  const Date first = civil_from_days(days_from_civil(PLAIN_DAY) - DAYS);
   EXPECT_NE(csv.find("\r\n" + iso_date(first) + ",2,"), std::string::npos) << csv.substr(0, 300);
   EXPECT_NE(csv.find(",开会、加班,有些不爽的一天，关键词：开会、加班\r\n"), std::string::npos);
   std::size_t lines = 0;

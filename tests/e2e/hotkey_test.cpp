@@ -2,8 +2,6 @@
 // global listener, and with the pet's window focused through its own binding as well.
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include "chat_case.h"
 #include "core/user_db.h"
 #include "support/temp_dir.h"
@@ -14,12 +12,6 @@ namespace {
 
 class StoredHotkey : public ChatCase {
  protected:
-  // A key that must not open the chat: given the time that the right key needs.
-  bool stays_closed(const char* keys) {
-    key(keys);
-    QThread::msleep(1500);
-    return chat_dialogs().isEmpty();
-  }
   // fires and does_not_fire are xdotool key names.
   void check(const char* stored, const char* fires, const char* does_not_fire);
 };
@@ -33,19 +25,15 @@ void StoredHotkey::check(const char* stored, const char* fires, const char* does
   start();
 
   ASSERT_TRUE(focus_other_app());
-  EXPECT_TRUE(stays_closed(does_not_fire));
-  key(fires);
-  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->output();
+  ASSERT_NO_FATAL_FAILURE(wrong_then_right(does_not_fire, fires));
   EXPECT_TRUE(app->output().find("热键监听启动失败") == std::string::npos) << app->output();
   key("Escape");
   ASSERT_TRUE(wait_for_chat_dialogs(0));
 
-  // With the pet's window focused both bindings see the key; one fresh dialog remains.
+  // With the pet's window focused both bindings see the key and each shows the chat afresh;
+  // one dialog remains.
   ASSERT_TRUE(focus(window));
-  EXPECT_TRUE(stays_closed(does_not_fire));
-  key(fires);
-  ASSERT_TRUE(wait_for_chat_dialogs(1));
-  QThread::msleep(500);
+  ASSERT_NO_FATAL_FAILURE(wrong_then_right(does_not_fire, fires, 2));
   EXPECT_EQ(chat_dialogs().size(), 1);
 }
 
@@ -67,11 +55,13 @@ TEST_P(StoredHotkey, WithoutAGlobalListenerTheWindowBindingAloneOpensTheChat) {
       },
       10000))
       << app->output();
+  // F1 in another application, then with the pet focused: only the second opens the chat.
   ASSERT_TRUE(focus_other_app());
-  EXPECT_TRUE(stays_closed("F1"));
+  key("F1");
   ASSERT_TRUE(focus(window));
   key("F1");
   EXPECT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  EXPECT_FALSE(wait_until([&] { return chat_dialogs_made() > 1; }, 300));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, StoredHotkey, ::testing::Values(false),

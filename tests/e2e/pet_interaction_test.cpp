@@ -4,8 +4,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QThread>
-
 #include "desktop_case.h"
 #include "util/clock.h"
 #include "vexling_process.h"
@@ -17,8 +15,6 @@ namespace {
 const QRect ICON_COLUMN(WINDOW_X + 165, WINDOW_Y, 45, 160);
 const QPoint ICON(WINDOW_X + 186, WINDOW_Y + 61);
 const QPoint DESKTOP_SPOT(WINDOW_X - 20, WINDOW_Y - 20);
-// Just above the window, where the speech bubble shows and otherwise the desktop does.
-const QRect ABOVE_WINDOW(WINDOW_X, WINDOW_Y - 40, 160, 39);
 
 QStringList moves(QPoint from, QPoint to) {
   // Several steps with the button held, as a hand moves.
@@ -39,14 +35,6 @@ class PetInteraction : public DesktopCase {
     app = std::make_unique<VexlingProcess>(*session, data(), runtime());
     window = app->wait_for_window();
     ASSERT_FALSE(window.isEmpty()) << app->errors();
-    // On a day with events the greeting bubble comes 2 s after start and stays 6 s, over
-    // the icon column: let it come and go before looking at the bar.
-    const auto bubble_shown = [&] {
-      return !drawn_bounds(session->screenshot(), ABOVE_WINDOW, DESKTOP_SPOT).isEmpty();
-    };
-    if (wait_until(bubble_shown, 4000)) {
-      ASSERT_TRUE(wait_until([&] { return !bubble_shown(); }, 12000));
-    }
   }
   Geometry geometry() const { return session->geometry(window).value_or(Geometry{}); }
   void drag(QPoint from, QPoint to) {
@@ -55,9 +43,10 @@ class PetInteraction : public DesktopCase {
                               "sleep", "0.3", "mousedown", "1"} +
                       moves(from, to) + QStringList{"mouseup", "1"});
   }
-  bool icons_shown() const {
+  // Whether the icon column is drawn, with the window moved by moved from its first place.
+  bool icons_shown(QPoint moved = {}) const {
     const QImage shot = session->screenshot();
-    return !drawn_bounds(shot, ICON_COLUMN, DESKTOP_SPOT).isEmpty();
+    return !drawn_bounds(shot, ICON_COLUMN.translated(moved), DESKTOP_SPOT).isEmpty();
   }
 
   std::unique_ptr<VexlingProcess> app;
@@ -65,6 +54,13 @@ class PetInteraction : public DesktopCase {
 };
 
 TEST_P(PetInteraction, HoveringThePetShowsTheIconBar) {
+  // Drawn, and without its bar before the pointer comes.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return session->grab(QRect(PET_X, PET_Y, 1, 1)).pixel(0, 0) !=
+               session->grab(QRect(DESKTOP_SPOT, QSize(1, 1))).pixel(0, 0);
+      },
+      5000));
   EXPECT_FALSE(icons_shown());
   const QPoint outside(PET_X - 150, PET_Y + 150);
   for (int round = 0; round < 2; ++round) {
@@ -86,19 +82,20 @@ TEST_P(PetInteraction, DraggingThePetMovesTheWindowButDraggingAnIconDoesNot) {
 
   // From the pet (hover shows the icons) straight onto an icon, then a drag from there.
   const QPoint pet(PET_X + 50, PET_Y + 40), icon = ICON + QPoint(50, 40);
-  session->tool("xdotool", QStringList{"mousemove", QString::number(pet.x()),
-                                       QString::number(pet.y()), "sleep", "0.5"} +
-                               moves(pet, icon));
+  session->tool("xdotool", {"mousemove", QString::number(pet.x()), QString::number(pet.y())});
+  ASSERT_TRUE(wait_until([&] { return icons_shown({50, 40}); }, 5000));
+  session->tool("xdotool", moves(pet, icon));
   drag(icon, icon + QPoint(60, 60));
-  QThread::msleep(500);
-  EXPECT_EQ(geometry().x, WINDOW_X + 50);
-  EXPECT_EQ(geometry().y, WINDOW_Y + 40);
+  // Then the pet by (30, 20): once that moved the window, the drag on the icon has been
+  // handled too, and the window moved by this one's offset only.
+  drag(pet, pet + QPoint(30, 20));
+  EXPECT_TRUE(wait_until(
+      [&] { return geometry().x == WINDOW_X + 80 && geometry().y == WINDOW_Y + 60; }, 5000))
+      << geometry().x << "," << geometry().y;
 }
 
 TEST_P(PetInteraction, QuitFromTheMenuEndsWithStatusZeroAndTheDatabaseClosed) {
-  session->tool("xdotool",
-                {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep", "0.3",
-                 "click", "3", "sleep", "0.5", "key", "Up", "Return"});  // the last entry, "退出"
+  ASSERT_TRUE(choose_in_pet_menu({"Up", "Return"}));  // the last entry, "退出"
   ASSERT_TRUE(app->wait_for_exit());
   EXPECT_TRUE(app->exited_normally());
   EXPECT_EQ(app->exit_code(), 0) << app->errors();
@@ -111,7 +108,7 @@ TEST_P(PetInteraction, QuitFromTheMenuEndsWithStatusZeroAndTheDatabaseClosed) {
   // The start-up ran: one user, active today.
   SQLite::Statement user(db, "SELECT last_active_date, consecutive_active_days FROM user");
   ASSERT_TRUE(user.executeStep());
-  EXPECT_EQ(user.getColumn(0).getString(), iso_date(SystemClock().today()));
+  EXPECT_EQ(user.getColumn(0).getString(), iso_date(PLAIN_DAY));
   EXPECT_EQ(user.getColumn(1).getInt(), 1);
   EXPECT_FALSE(user.executeStep());
 }

@@ -159,8 +159,7 @@ TEST_P(SettingsWindows, ChoosingSettingsTwiceOpensTwoIndependentWindows) {
   };
   for (int count = 1; count <= 2; ++count) {
     // "设置" is the menu's last entry but one: from the bottom, whatever comes above it.
-    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                              "0.3", "click", "3", "sleep", "0.4", "key", "Up", "Up", "Return"});
+    ASSERT_TRUE(choose_in_pet_menu({"Up", "Up", "Return"})) << count;
     ASSERT_TRUE(wait_until([&] { return settings_windows().size() == count; }, 5000)) << count;
     // It opens over the pet: moved aside, as a user would, to reach the pet again.
     session->tool("xdotool", {"windowmove", settings_windows().first().trimmed(), "0", "0"});

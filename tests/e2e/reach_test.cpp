@@ -15,8 +15,6 @@ namespace vexling::e2e {
 namespace {
 
 const QString OTHER_APP = QStringLiteral("Event Tester");
-// A Wednesday without events: no greeting bubble comes between a case's own bubbles.
-const QString QUIET_DAY = QStringLiteral("@2026-03-11 10:00:00");
 // Two monitors side by side on the 1280 x 1024 display; the left one takes the output, so
 // that the server's own whole-screen monitor goes away.
 const QStringList LEFT_MONITOR{"--setmonitor", "LEFT", "640/170x1024/270+0+0", "screen"};
@@ -156,7 +154,7 @@ TEST_P(ReachCase, TheSecondStartIsWhereTheFirstLeftWhileRememberingIsOn) {
 }
 
 TEST_P(ReachCase, AFullScreenWindowHidesThePetUntilItLeavesFullScreen) {
-  start(faked_clock(QUIET_DAY));
+  start();
   const QString other = full_screen_other_app();
   ASSERT_FALSE(other.isEmpty());
   ASSERT_TRUE(wait_until([&] { return !viewable(window); }, 5000)) << app->errors();
@@ -170,7 +168,7 @@ TEST_P(ReachCase, AFullScreenWindowHidesThePetUntilItLeavesFullScreen) {
 }
 
 TEST_P(ReachCase, AComplaintThroughTheHotkeyWhileHiddenAnswersWhenThePetReturns) {
-  start(faked_clock(QUIET_DAY));
+  start();
   const QString other = full_screen_other_app();
   ASSERT_FALSE(other.isEmpty());
   ASSERT_TRUE(wait_until([&] { return !viewable(window); }, 5000));
@@ -195,7 +193,7 @@ TEST_P(ReachCase, AComplaintThroughTheHotkeyWhileHiddenAnswersWhenThePetReturns)
 TEST_P(ReachCase, AFullScreenWindowOnTheOtherMonitorLeavesThePetAndQuietModeOffKeepsIt) {
   ASSERT_EQ(session->tool("xrandr", LEFT_MONITOR).exit_code, 0);
   ASSERT_EQ(session->tool("xrandr", RIGHT_MONITOR).exit_code, 0);
-  start(faked_clock(QUIET_DAY));
+  start();
   // xev opens on the left monitor, the pet is on the right one.
   const QString other = full_screen_other_app();
   ASSERT_FALSE(other.isEmpty());
@@ -211,7 +209,7 @@ TEST_P(ReachCase, AFullScreenWindowOnTheOtherMonitorLeavesThePetAndQuietModeOffK
 
   // With "全屏时自动隐藏" off the pet stays beside a full-screen window on its own monitor.
   write_user("UPDATE user SET auto_hide_fullscreen = 0");
-  start(faked_clock(QUIET_DAY));
+  start();
   ASSERT_TRUE(focus(other));
   session->tool("wmctrl", {"-i", "-r", other, "-e", "0,700,100,300,200"});
   ASSERT_TRUE(wait_until([&] { return session->geometry(other)->x >= 640; }, 5000));

@@ -2,8 +2,6 @@
 // mirror, and the cloud stand-in as the object store, both on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include <SQLiteCpp/Database.h>
 
 #include <QElapsedTimer>
@@ -26,9 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first icon of the bar right of the pet (🧊).
-const QPoint COOL_DOWN_ICON(WINDOW_X + 186, WINDOW_Y + 23);
-const QPoint CARD_ICON(WINDOW_X + 186, WINDOW_Y + 61);
 // "🔄换一条" inside the 340 x 280 share dialog.
 const QPoint REGENERATE_BUTTON(293, 258);
 
@@ -156,10 +151,9 @@ class RemoteRoad : public ChatCase {
   // keep the hover bar from showing for a few seconds.
   bool cool_down() const {
     for (int attempt = 0; attempt < 4; ++attempt) {
-      session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y),
-                                "sleep", "0.5", "mousemove", QString::number(COOL_DOWN_ICON.x()),
-                                QString::number(COOL_DOWN_ICON.y()), "sleep", "0.5", "click", "1"});
-      if (wait_until([&] { return local_resets() == 1; }, 5000)) return true;
+      if (click_icon(COOL_DOWN_ICON) && wait_until([&] { return local_resets() == 1; }, 5000)) {
+        return true;
+      }
       session->tool("xdotool", {"mousemove", "10", "10"});
     }
     return false;
@@ -217,7 +211,7 @@ TEST_P(RemoteRoad, TheMirrorGetsComplaintCoolDownAndDaySummary) {
       << server.rows("SELECT total_resets, current_grudge FROM user").size();
 
   ASSERT_NO_FATAL_FAILURE(quit());
-  const std::string today = iso_date(SystemClock().today());
+  const std::string today = iso_date(PLAIN_DAY);
   EXPECT_EQ(server.rows("SELECT user_id, date, complaint_count FROM daily_mood"),
             std::vector<std::string>{user + "\t" + today + "\t1"});
 }
@@ -305,7 +299,7 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   const auto stored = stored_complaints();
   const auto objects = cloud.objects("ComplaintLog");
   const auto journalled = journal();
-  const std::string today = iso_date(SystemClock().today());
+  const std::string today = iso_date(PLAIN_DAY);
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(objects[i]["user_id"], local_user_id());
@@ -334,9 +328,7 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 1; }, 20000)) << app->errors();
 
   // A share card reports its counter too; another text on the same card does not.
-  session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                            "0.5", "mousemove", QString::number(CARD_ICON.x()),
-                            QString::number(CARD_ICON.y()), "sleep", "0.5", "click", "1"});
+  ASSERT_TRUE(click_icon(CARD_ICON));
   EXPECT_TRUE(wait_until([&] { return user_lookups() == 2; }, 20000)) << app->errors();
   QString dialog;
   ASSERT_TRUE(
@@ -345,14 +337,18 @@ TEST_P(RemoteRoad, EachComplaintBecomesOneCloudObjectAndACoolDownLooksUpTheUser)
   session->tool("xdotool",
                 {"mousemove", "--sync", QString::number(g.x + REGENERATE_BUTTON.x()),
                  QString::number(g.y + REGENERATE_BUTTON.y()), "sleep", "0.3", "click", "1"});
-  // The new text comes in a new dialog; by then a counter push would long have been queued.
+  // The new text comes in a new dialog, after a counter push would have been queued.
   ASSERT_TRUE(wait_until(
       [&] {
         return program_window_of_size(340, 280) != dialog &&
                !program_window_of_size(340, 280).isEmpty();
       },
       20000));
-  QThread::msleep(1000);
+  // A complaint after it travels through the same queue: once its object is there, so is
+  // the lookup of a counter queued before it.
+  ASSERT_NO_FATAL_FAILURE(complain("又开会了，烦", 3));
+  ASSERT_TRUE(wait_until([&] { return cloud.objects("ComplaintLog").size() == 3; }, 20000))
+      << app->errors();
   EXPECT_EQ(user_lookups(), 2u);
   ASSERT_NO_FATAL_FAILURE(quit());
 }

@@ -5,6 +5,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <fstream>
+
 #include "chat_case.h"
 #include "config.h"
 #include "core/mood_history.h"
@@ -27,7 +29,15 @@ class Rollover : public ChatCase {
     journal.add_record("又加班", grudge, level_for_grudge(grudge), {"加班"});
     db.update_complaint(user, "又加班", grudge, level_for_grudge(grudge), {"加班"});
   }
-  void start_before_midnight() { start(faked_clock("@2026-12-20 23:59:45 x10")); }
+  // Started in the evening of the 20th with the clock ten times faster (the minute's date
+  // check comes every 6 s); pass_midnight() moves it into the 21st once the start-up is
+  // over, so the start sees the 20th however slow it is.
+  void start_on_the_20th() {
+    std::ofstream(clock_file()) << "@2026-12-20 23:00:00 x10\n";
+    start(faked_clock_file(clock_file()));
+  }
+  void pass_midnight() const { std::ofstream(clock_file()) << "@2026-12-21 00:00:01 x10\n"; }
+  std::filesystem::path clock_file() const { return runtime() / "clock"; }
   // The summary row of a day, or an empty optional.
   std::optional<double> summarised_max(const char* date) const {
     try {
@@ -43,9 +53,9 @@ class Rollover : public ChatCase {
 
 TEST_P(Rollover, AHighDayIsSummarisedUnderItsDateAndTheNextStartsAtTen) {
   complained_on_the_20th(75.0);
-  start_before_midnight();
+  start_on_the_20th();
   const QImage level_zero = pet_face();
-  // The first check is a minute (six seconds here) after start, past midnight.
+  pass_midnight();
   ASSERT_TRUE(wait_until([&] { return summarised_max("2026-12-20").has_value(); }, 60000))
       << app->errors();
   EXPECT_EQ(*summarised_max("2026-12-20"), 75.0);
@@ -58,8 +68,9 @@ TEST_P(Rollover, AHighDayIsSummarisedUnderItsDateAndTheNextStartsAtTen) {
 
 TEST_P(Rollover, AnOrdinaryDayIsSummarisedAndTheNextStartsAtZero) {
   complained_on_the_20th(30.0);
-  start_before_midnight();
+  start_on_the_20th();
   const QImage level_zero = pet_face();
+  pass_midnight();
   ASSERT_TRUE(wait_until([&] { return summarised_max("2026-12-20").has_value(); }, 60000))
       << app->errors();
   EXPECT_EQ(*summarised_max("2026-12-20"), 30.0);

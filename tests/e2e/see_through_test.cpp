@@ -95,8 +95,8 @@ TEST_P(SeeThrough, NoFrameShowsTheKeyColourWhileTheHoverBarComesAndGoes) {
   ASSERT_TRUE(wait_until([&] { return shows_pet_on_desktop(WINDOW); }, 5000));
   const QPoint pet(PET_X, PET_Y);
   const QPoint away(PET_X - 300, PET_Y + 250);
-  // Below the place of a bubble (a day's greeting may come): the lower icons, the text.
-  const QRect sampled = WINDOW.adjusted(0, 80, 0, 0);
+  // The whole window: no bubble comes on the case's day.
+  const QRect sampled = WINDOW;
   int frames = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);

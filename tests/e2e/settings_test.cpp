@@ -7,7 +7,6 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QStandardPaths>
-#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,7 +56,11 @@ class ProfileOnDesktop : public ChatCase {
 
   std::filesystem::path temp() const { return runtime() / "tmp"; }
   std::filesystem::path icon_file() const { return temp() / "vexling.ico"; }
-  void start_app() { start({{"TMPDIR", QString::fromStdString(path_to_utf8(temp()))}}); }
+  void start_app(const QString& clock = PLAIN_DAY_CLOCK) {
+    auto env = faked_clock(clock);
+    env["TMPDIR"] = QString::fromStdString(path_to_utf8(temp()));
+    start(env);
+  }
 
   // The middle of the program's icon in the tray, once it is drawn there.
   std::optional<QPoint> tray_icon() const {
@@ -82,15 +85,17 @@ class ProfileOnDesktop : public ChatCase {
     session->tool("xdotool",
                   {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
   }
-  // Opens the tray menu and picks its entry at index (0 "设置", 1 "退出") by keyboard.
-  void choose_in_tray(QPoint icon, int index) const {
+  // Opens the tray menu and picks its entry at index by keyboard; false when no menu opened.
+  bool choose_in_tray(QPoint icon, int index) const {
+    const QStringList before = program_windows();
     session->tool("xdotool", {"mousemove", "--sync", QString::number(icon.x()),
                               QString::number(icon.y()), "click", "3"});
-    QThread::msleep(300);  // the menu opens on the release; the keys go to it afterwards
+    if (!wait_for_new_window(before)) return false;
     QStringList keys{"key", "--delay", "100"};
     for (int i = 0; i <= index; ++i) keys << "Down";
     keys << "Return";
     session->tool("xdotool", keys);
+    return true;
   }
   // Presses keys in the focused window and waits until it looks different and then settles.
   bool press_and_settle(const QString& window, const QStringList& keys) const {
@@ -131,10 +136,10 @@ class ProfileOnDesktop : public ChatCase {
     return {};
   }
 
-  int summarised_today() const {
+  int summarised_on_the_plain_day() const {
     SQLite::Database db(path_to_utf8(data() / "vexling.db"), SQLite::OPEN_READONLY);
     SQLite::Statement row(db, "SELECT complaint_count FROM daily_mood WHERE date = ?");
-    row.bind(1, iso_date(SystemClock().today()));
+    row.bind(1, iso_date(PLAIN_DAY));
     return row.executeStep() ? row.getColumn(0).getInt() : -1;
   }
 
@@ -169,15 +174,16 @@ TEST_P(ProfileOnDesktop, QuestionnaireTraySettingsHotkeyAndQuit) {
   ASSERT_TRUE(std::filesystem::exists(icon_file()));
 
   // "设置" (after "求助热线") opens the settings; F5 is the fifth entry of the hotkey menu.
-  choose_in_tray(*icon, 1);
+  ASSERT_TRUE(choose_in_tray(*icon, 1));
   QString settings;
   ASSERT_TRUE(
       wait_until([&] { return !(settings = session->find_window(SETTINGS)).isEmpty(); }, 15000));
   ASSERT_TRUE(focus(settings));
   const auto frame = session->geometry(settings);
   ASSERT_TRUE(frame);
+  const QStringList before_list = program_windows();
   click(frame->x + HOTKEY_MENU.x(), frame->y + HOTKEY_MENU.y());
-  QThread::msleep(300);  // the menu's list opens on the press; the keys go to it afterwards
+  ASSERT_TRUE(wait_for_new_window(before_list)) << "the hotkey menu's list did not open";
   session->tool("xdotool", {"key", "--delay", "100", "Down", "Down", "Down", "Down", "Return"});
   click(frame->x + SCROLL_TO_END.x(), frame->y + SCROLL_TO_END.y());
   click(frame->x + SAVE_BUTTON.x(), frame->y + SAVE_BUTTON.y());
@@ -186,28 +192,31 @@ TEST_P(ProfileOnDesktop, QuestionnaireTraySettingsHotkeyAndQuit) {
 
   // From another application F5 now opens the chat, and F1 no longer does.
   ASSERT_TRUE(focus_other_app());
-  key("F1");
-  QThread::msleep(1500);  // the time the right key needs
-  EXPECT_TRUE(chat_dialogs().isEmpty());
-  key("F5");
-  ASSERT_TRUE(wait_for_chat_dialogs(1)) << app->errors();
+  ASSERT_NO_FATAL_FAILURE(wrong_then_right("F1", "F5"));
   paste("加班到半夜");
   key("ctrl+Return");
   ASSERT_TRUE(wait_until([&] { return stored_complaints().size() == 1; }, 10000));
 
   // The tray's "退出" runs the quit order: the day is summarised and the status is 0.
-  choose_in_tray(*icon, 2);
+  ASSERT_TRUE(choose_in_tray(*icon, 2));
   ASSERT_TRUE(app->wait_for_exit(20000));
   EXPECT_TRUE(app->exited_normally());
   EXPECT_EQ(app->exit_code(), 0) << app->errors();
-  EXPECT_EQ(summarised_today(), 1);
+  EXPECT_EQ(summarised_on_the_plain_day(), 1);
 
-  // The second start asks nothing and reuses the icon file as it is.
+  // The second start asks nothing and reuses the icon file as it is. It runs on a pay day:
+  // the day's greeting comes 2 s after start, well after the questionnaire would have.
   const auto icon_time = std::filesystem::last_write_time(icon_file());
   const std::string icon_bytes = read_file(icon_file());
-  start_app();
+  start_app(QStringLiteral("@2026-03-15 10:00:00"));
   ASSERT_TRUE(tray_icon()) << "no icon in the tray on the second start";
-  QThread::msleep(1500);  // three times the questionnaire's delay
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return !session->tool("xdotool", {"search", "--onlyvisible", "--name", "发薪日"})
+                    .out.empty();
+      },
+      10000))
+      << "no greeting on a pay day";
   EXPECT_TRUE(session->find_window(QUESTIONNAIRE).isEmpty());
   EXPECT_EQ(std::filesystem::last_write_time(icon_file()), icon_time);
   EXPECT_EQ(read_file(icon_file()), icon_bytes);

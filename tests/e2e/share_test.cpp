@@ -6,7 +6,6 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QImage>
-#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -22,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The icon bar right of the pet: 📷, 💻 below the first icon.
-const QPoint CARD_ICON(WINDOW_X + 186, WINDOW_Y + 61);
-const QPoint CAPTURE_ICON(WINDOW_X + 186, WINDOW_Y + 99);
 // "🔄换一条" inside the 340 x 280 share dialog.
 const QPoint REGENERATE_BUTTON(293, 258);
 
@@ -46,17 +42,17 @@ class ShareCase : public DesktopCase {
     UserDB db;
     db.update_screenshot_dir(db.get_or_create_user(), path_to_utf8(folder));
   }
+  // On the plain day, its clock in a file that later_second() moves on.
   void start() {
-    app = std::make_unique<VexlingProcess>(*session, data(), runtime());
+    std::ofstream(clock_file()) << PLAIN_DAY_CLOCK.toStdString() << "\n";
+    app = std::make_unique<VexlingProcess>(*session, data(), runtime(),
+                                           faked_clock_file(clock_file()));
     window = app->wait_for_window(30000);
     ASSERT_FALSE(window.isEmpty()) << app->errors();
   }
-  // Over the pet first so the icon bar shows, then onto the icon.
-  void click_icon(QPoint icon) const {
-    session->tool("xdotool", {"mousemove", QString::number(PET_X), QString::number(PET_Y), "sleep",
-                              "0.5", "mousemove", QString::number(icon.x()),
-                              QString::number(icon.y()), "sleep", "0.5", "click", "1"});
-  }
+  // Two seconds on: the clock runs from the time in the file since the program started.
+  void later_second() const { std::ofstream(clock_file()) << "@2026-03-11 10:00:02\n"; }
+  fs::path clock_file() const { return runtime() / "clock"; }
   void click(int x, int y) const {
     session->tool("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y),
                               "sleep", "0.3", "click", "1"});
@@ -81,7 +77,7 @@ TEST_P(ShareCase, CameraWritesACardAndOpensTheDialogAndAnotherTextWritesAnUncoun
   seed_save_dir(folder);
   start();
 
-  click_icon(CARD_ICON);
+  ASSERT_TRUE(click_icon(CARD_ICON));
   ASSERT_TRUE(wait_until([&] { return cards_in(folder).size() == 1; }, 20000)) << app->errors();
   EXPECT_TRUE(cards_in(data() / "screenshots").empty());
   QString dialog;
@@ -93,7 +89,7 @@ TEST_P(ShareCase, CameraWritesACardAndOpensTheDialogAndAnotherTextWritesAnUncoun
   EXPECT_FALSE(QImage(QString::fromStdString(path_to_utf8(first))).isNull());
 
   // File names carry the second: the next card must be written in a later one.
-  QThread::msleep(1100);
+  later_second();
   const Geometry g = session->geometry(dialog).value();
   click(g.x + REGENERATE_BUTTON.x(), g.y + REGENERATE_BUTTON.y());
   ASSERT_TRUE(wait_until([&] { return cards_in(folder).size() == 2; }, 20000)) << app->errors();
@@ -113,7 +109,7 @@ TEST_P(ShareCase, ACardThatCannotBeWrittenShowsTheErrorBoxAndIsNotCounted) {
   fs::remove_all(data() / "screenshots");
   std::ofstream(data() / "screenshots") << "not a folder";
 
-  click_icon(CARD_ICON);
+  ASSERT_TRUE(click_icon(CARD_ICON));
   EXPECT_FALSE(wait_for_window(QStringLiteral("合影失败")).isEmpty()) << app->errors();
   EXPECT_NE(app->errors().find("生成合影时出错: "), std::string::npos) << app->errors();
   EXPECT_EQ(total_screenshots(), 0);
@@ -134,7 +130,7 @@ TEST_P(ShareCase, FullScreenCaptureFromTheChooserCoversBothMonitors) {
   ASSERT_NE(monitors.find("RIGHT"), std::string::npos) << monitors;
   start();
 
-  click_icon(CAPTURE_ICON);
+  ASSERT_TRUE(click_icon(CAPTURE_ICON));
   const QString chooser = wait_for_window(QStringLiteral("截图选项"));
   ASSERT_FALSE(chooser.isEmpty()) << app->errors();
   const Geometry c = session->geometry(chooser).value();

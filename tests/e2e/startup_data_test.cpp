@@ -5,7 +5,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QThread>
+#include <QElapsedTimer>
 #include <fstream>
 #include <iterator>
 
@@ -44,16 +44,20 @@ class StartupData : public DesktopCase {
     db.close();
   }
 
+  // Height of the pet on the screen as it is now, straight from the server; 0 before the
+  // pet is drawn.
+  int drawn_pet_height() const {
+    const QRect area = PET_SQUARE.united(QRect(DESKTOP_SPOT, QSize(1, 1)));
+    const QImage shot = session->grab(area);
+    if (shot.isNull()) return 0;
+    return drawn_bounds(shot, PET_SQUARE.translated(-area.topLeft()), DESKTOP_SPOT - area.topLeft())
+        .height();
+  }
   // Height of the pet on the screen once it is drawn.
   int pet_height() const {
-    QImage shot;
-    wait_until(
-        [&] {
-          shot = session->screenshot();
-          return !shot.isNull() && shot.pixel(PET_X, PET_Y) != shot.pixel(DESKTOP_SPOT);
-        },
-        5000);
-    return drawn_bounds(shot, PET_SQUARE, DESKTOP_SPOT).height();
+    int height = 0;
+    wait_until([&] { return (height = drawn_pet_height()) > 0; }, 5000);
+    return height;
   }
 
   void close_window(VexlingProcess& app, const QString& window) {
@@ -72,7 +76,7 @@ class StartupData : public DesktopCase {
 };
 
 TEST_P(StartupData, ABadDayBeforeShowsTheNextStartAtLevelTenAtOnce) {
-  const Date today = SystemClock().today();
+  const Date today = PLAIN_DAY;
   int calm_height = 0;
   {
     VexlingProcess calm(*session, data() / "calm", runtime());
@@ -84,15 +88,20 @@ TEST_P(StartupData, ABadDayBeforeShowsTheNextStartAtLevelTenAtOnce) {
   VexlingProcess app(*session, data(), runtime());
   ASSERT_FALSE(app.wait_for_window().isEmpty()) << app.errors();
   const int first = pet_height();
-  QThread::msleep(1200);  // longer than a transition and its pulse
   // Level 10 draws the pet 85 pixels high instead of 80: larger from the first frame on.
   EXPECT_GT(first, calm_height);
   EXPECT_LE(first, calm_height * 86 / 80 + 1);
-  EXPECT_EQ(pet_height(), first);
+  // And no transition follows: every frame for longer than a transition and its pulse take
+  // shows the same size.
+  QElapsedTimer watched;
+  watched.start();
+  while (watched.elapsed() < 1200) {
+    ASSERT_EQ(drawn_pet_height(), first) << "after " << watched.elapsed() << " ms";
+  }
 }
 
 TEST_P(StartupData, QuittingSummarisesToday) {
-  const Date today = SystemClock().today();
+  const Date today = PLAIN_DAY;
   complain_on(today, 40.0, /*summarise=*/false);
   VexlingProcess app(*session, data(), runtime());
   const QString window = app.wait_for_window();
@@ -102,16 +111,18 @@ TEST_P(StartupData, QuittingSummarisesToday) {
 }
 
 TEST_P(StartupData, QuittingJustAfterMidnightStillSummarisesTheDayThatEnded) {
-  // Started two seconds before midnight, quit after it: the day that ended has complaints
-  // that only the quit can summarise.
+  // Started in the evening, quit after midnight before the minute's date check: the day that
+  // ended has complaints that only the quit can summarise.
   const Date day{2030, 5, 1};
   complain_on(day, 40.0, /*summarise=*/false);
-  auto clock = faked_clock("@2030-05-01 23:59:58");
-  clock["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  const auto clock_file = runtime() / "clock";
+  std::ofstream(clock_file) << "@2030-05-01 23:00:00\n";
+  auto clock = faked_clock_file(clock_file);
+  clock["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";  // the event loop's timers keep real time
   VexlingProcess app(*session, data(), runtime(), clock);
   const QString window = app.wait_for_window();
   ASSERT_FALSE(window.isEmpty()) << app.errors();
-  QThread::msleep(2500);
+  std::ofstream(clock_file) << "@2030-05-02 00:00:05\n";  // the start-up is over: midnight passes
   close_window(app, window);
   EXPECT_EQ(summarised_count(day), 1);
 }

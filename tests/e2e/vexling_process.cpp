@@ -28,6 +28,9 @@ VexlingProcess::VexlingProcess(const XSession& session, const std::filesystem::p
   QProcessEnvironment env = session.env();
   env.insert("VEXLING_DATA_DIR", QString::fromStdString(path_to_utf8(data_dir)));
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(path_to_utf8(runtime_dir)));
+  if (extra_env.count("FAKETIME") == 0 && extra_env.count("FAKETIME_TIMESTAMP_FILE") == 0) {
+    for (const auto& [name, value] : faked_clock(PLAIN_DAY_CLOCK)) env.insert(name, value);
+  }
   for (const auto& [name, value] : extra_env) env.insert(name, value);
   _process->setProcessEnvironment(env);
   if (launcher.isEmpty()) {
@@ -36,18 +39,16 @@ VexlingProcess::VexlingProcess(const XSession& session, const std::filesystem::p
     _process->start(launcher.front(), launcher.mid(1) << VEXLING_BINARY);
   }
   if (!_process->waitForStarted(10000)) throw std::runtime_error("vexling did not start");
-  if (extra_env.count("FAKETIME") != 0) _faked_clock_pid = _process->processId();
+  _pid = _process->processId();
 }
 
 VexlingProcess::~VexlingProcess() {
   if (_process->state() != QProcess::NotRunning) kill_hard();
-  if (_faked_clock_pid != 0) {
-    // libfaketime removes its shared memory and semaphore at exit, which the program's
-    // immediate exit skips.
-    const std::string pid = std::to_string(_faked_clock_pid);
-    ::shm_unlink(("/faketime_shm_" + pid).c_str());
-    ::sem_unlink(("/faketime_sem_" + pid).c_str());
-  }
+  // libfaketime removes its shared memory and semaphore at exit, which the program's
+  // immediate exit skips.
+  const std::string pid = std::to_string(_pid);
+  ::shm_unlink(("/faketime_shm_" + pid).c_str());
+  ::sem_unlink(("/faketime_sem_" + pid).c_str());
 }
 
 QString VexlingProcess::wait_for_window(int timeout_ms) {

@@ -270,4 +270,31 @@ bool XSession::compositor_running() const {
   return owned;
 }
 
+CreatedWindows::CreatedWindows(const XSession& session)
+    : _connection(xcb_connect(session.env().value("DISPLAY").toLatin1().constData(), nullptr)) {
+  if (xcb_connection_has_error(_connection)) {
+    xcb_disconnect(_connection);
+    throw std::runtime_error("cannot reach the display");
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data->root;
+  const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(_connection, root, XCB_CW_EVENT_MASK, &events);
+  std::free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
+}
+
+CreatedWindows::~CreatedWindows() { xcb_disconnect(_connection); }
+
+int CreatedWindows::count(int width, int height) {
+  // A round trip: every event the server sent before answering it is here.
+  std::free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
+  while (xcb_generic_event_t* event = xcb_poll_for_event(_connection)) {
+    if ((event->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+      const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+      ++_made[{created->width, created->height}];
+    }
+    std::free(event);
+  }
+  return _made[{width, height}];
+}
+
 }  // namespace vexling::e2e

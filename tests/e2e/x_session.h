@@ -10,9 +10,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+struct xcb_connection_t;
 
 namespace vexling::e2e {
 
@@ -78,6 +82,23 @@ class XSession {
   std::unique_ptr<QProcess> _server;
   std::unique_ptr<QProcess> _window_manager;
   std::unique_ptr<QProcess> _compositor;
+};
+
+// Counts the windows made on a display from its construction on, by size. The toolkit
+// makes a top-level window at its size (a window manager's frame starts at 1 x 1), so a
+// size names a kind of dialog, and a dialog shown again counts again.
+class CreatedWindows {
+ public:
+  explicit CreatedWindows(const XSession& session);
+  ~CreatedWindows();
+  CreatedWindows(const CreatedWindows&) = delete;
+  CreatedWindows& operator=(const CreatedWindows&) = delete;
+  // Every window of this size made until the server handled this call.
+  int count(int width, int height);
+
+ private:
+  xcb_connection_t* _connection;
+  std::map<std::pair<int, int>, int> _made;
 };
 
 }  // namespace vexling::e2e

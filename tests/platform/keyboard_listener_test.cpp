@@ -13,8 +13,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The counter once no event has arrived for 300 ms (at most about 3 s).
-int settled(const std::atomic<int>& counter) {
+// The counter once it reached at least (a sign that the keys got that far; up to 5 s) and then
+// no event arrived for 300 ms (at most about 3 s).
+int settled(const std::atomic<int>& counter, int at_least) {
+  for (int i = 0; counter < at_least && i < 250; ++i) std::this_thread::sleep_for(20ms);
   int last = counter;
   for (int quiet = 0, i = 0; quiet < 15 && i < 150; ++i) {
     std::this_thread::sleep_for(20ms);
@@ -38,12 +40,18 @@ TEST_F(KeyboardListenerTest, FiresOnlyForItsKeyAndStops) {
   std::atomic<int> fired{0};
   listener->start(parse_hotkey("f5"), [&] { ++fired; });
   press("F1 a F6 F5");
-  EXPECT_EQ(settled(fired), 1);
+  EXPECT_EQ(settled(fired, 1), 1);
   press("ctrl+F5");  // a function key fires whatever modifiers are held
-  EXPECT_EQ(settled(fired), 2);
+  EXPECT_EQ(settled(fired, 2), 2);
   listener->stop();
+  // A second listener on the same key sees this F5: the stopped one has had it too.
+  auto witness = platform::make_keyboard_listener();
+  std::atomic<int> seen{0};
+  witness->start(parse_hotkey("f5"), [&] { ++seen; });
   press("F5");
-  EXPECT_EQ(settled(fired), 2);
+  EXPECT_EQ(settled(seen, 1), 1);
+  EXPECT_EQ(settled(fired, 2), 2);
+  witness->stop();
 }
 
 TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
@@ -68,7 +76,7 @@ TEST_F(KeyboardListenerTest, ChordsCompareModifiersExactly) {
     press(c.keys);
     // A marker chord that always fires for ctrl+q / ctrl+shift+x tells us the keys arrived.
     press(parse_hotkey(c.hotkey).shift ? "ctrl+shift+x" : "ctrl+q");
-    EXPECT_EQ(settled(fired), c.fires + 1) << c.hotkey << " with " << c.keys;
+    EXPECT_EQ(settled(fired, c.fires + 1), c.fires + 1) << c.hotkey << " with " << c.keys;
     listener->stop();
   }
 }
@@ -84,7 +92,7 @@ TEST_F(KeyboardListenerTest, StoppingRightAfterStartingReturnsAndTheNextStartLis
   std::atomic<int> fired{0};
   listener->start(parse_hotkey("f5"), [&] { ++fired; });
   press("F5");
-  EXPECT_EQ(settled(fired), 1);
+  EXPECT_EQ(settled(fired, 1), 1);
 }
 
 TEST(KeyboardListener, WithoutADisplayStartFails) {

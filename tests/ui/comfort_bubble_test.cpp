@@ -104,8 +104,9 @@ TEST(BubbleGeometry, MovedInsideTheScreenOnlyWhenItWouldStickOut) {
   for (const Case& c : {Case{{500, 400}, {420, 306}},  // inside: unchanged
                         Case{{20, 60}, {0, 30}},       // top-left corner
                         Case{{1010, 300}, {1024 - 170, 206}}, Case{{500, 820}, {420, 768 - 68}}}) {
+    SCOPED_TRACE(::testing::Message() << "pet at " << c.pet.x() << "," << c.pet.y());
     const BubbleGeometry g = bubble_geometry({"一"}, metrics, c.pet, screen);
-    EXPECT_EQ(g.window.topLeft(), c.top_left) << c.pet.x() << "," << c.pet.y();
+    EXPECT_EQ(g.window.topLeft(), c.top_left);
     EXPECT_EQ(g.window.size(), QSize(170, 68));
   }
 }

@@ -30,6 +30,7 @@ TEST(FramePlayer, DrawsEveryFrameOnItsDueTimeThenCompletes) {
     int interval;
   };
   for (const Case& c : {Case{16, 25}, Case{7, 57}}) {
+    SCOPED_TRACE(::testing::Message() << c.count << " frames");
     QElapsedTimer clock;
     std::vector<int> sizes;
     std::vector<qint64> times;

@@ -45,8 +45,9 @@ TEST_F(HelpLineDialogTest, ListsTheLinesBesideThePetAndCopiesEachNumber) {
   EXPECT_EQ(_dialog.window()->pos(), QPoint(980, 430));
 
   for (const char* number : {"400-161-9995", "010-82951332", "12356"}) {
+    SCOPED_TRACE(number);
     QPushButton* copy = copy_button(number);
-    ASSERT_NE(copy, nullptr) << number;
+    ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->text(), "复制");
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), number);

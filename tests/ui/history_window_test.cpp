@@ -58,9 +58,10 @@ TEST(MoodCalendarTest, SquaresTakeThePeaksLevelColourAndGreyWithoutComplaints) {
       {{2024, 5, 1}, "#F44336"}, {{2024, 5, 2}, "#D32F2F"}, {{2024, 5, 3}, "#3A3A3A"},
       {{2024, 5, 4}, "#CDDC39"}, {TODAY, "#66BB6A"},        {{2023, 11, 13}, "#3A3A3A"}};
   for (const auto& [date, color] : squares) {
+    SCOPED_TRACE(iso_date(date));
     const QRect square = calendar.square_rect(date);
-    ASSERT_FALSE(square.isEmpty()) << iso_date(date);
-    EXPECT_EQ(pixel(image, square.center()), hex(color)) << iso_date(date);
+    ASSERT_FALSE(square.isEmpty());
+    EXPECT_EQ(pixel(image, square.center()), hex(color));
     EXPECT_EQ(calendar.day_at(square.center()), date);
   }
   // Monday on top, one column per week; nothing after today or before the first day.

@@ -176,12 +176,13 @@ TEST_F(PetWindowTest, DiscAndRingFollowTheLevelWithoutPictures) {
   for (const Case& c :
        {Case{0, {50, 50, 60, 60}, {45, 45, 70, 70}}, Case{50, {38, 38, 84, 84}, {33, 33, 94, 94}},
         Case{100, {25, 25, 110, 110}, {20, 20, 120, 120}}}) {
+    SCOPED_TRACE(::testing::Message() << "level " << c.level);
     const GrudgeLevel& row = grudge_level(c.level);
     window->_draw_pet(std::string(row.color), row.size, c.level);
     auto* disc = static_cast<QGraphicsEllipseItem*>(only("pet"));
     auto* ring = static_cast<QGraphicsEllipseItem*>(only("pet_glow"));
-    EXPECT_EQ(disc->sceneBoundingRect(), c.disc) << c.level;
-    EXPECT_EQ(ring->sceneBoundingRect(), c.ring) << c.level;
+    EXPECT_EQ(disc->sceneBoundingRect(), c.disc);
+    EXPECT_EQ(ring->sceneBoundingRect(), c.ring);
     EXPECT_EQ(disc->brush().color(), QColor(row.color.data()));
     EXPECT_EQ(ring->pen().color(), QColor(row.color.data()));
     EXPECT_EQ(ring->brush().style(), Qt::NoBrush);
@@ -203,8 +204,9 @@ TEST_F(PetWindowTest, PictureIsScaledToSizePlusTwentyHighAndAtMost150Wide) {
   };
   for (const Case& c : {Case{10, 65, {5, 55, 150, 50}}, Case{20, 70, {58, 35, 45, 90}},
                         Case{0, 125, {8, 8, 145, 145}}}) {
+    SCOPED_TRACE(::testing::Message() << "level " << c.level << ", size " << c.size);
     window->_draw_pet("#000000", c.size, c.level);
-    EXPECT_EQ(box("pet_image"), c.rect) << c.level << "/" << c.size;
+    EXPECT_EQ(box("pet_image"), c.rect);
     EXPECT_TRUE(shown("pet_image"));
   }
 }

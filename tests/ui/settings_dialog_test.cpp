@@ -237,7 +237,8 @@ TEST_F(SettingsDialogTest, DisplaySectionShowsBothOptionsAsStoredAndSavesTheirCl
     Int remember, auto_hide;
   };
   for (const Case c : {Case{0, 1}, Case{1, 0}, Case{0, 0}}) {
-    SCOPED_TRACE(::testing::Message() << c.remember << c.auto_hide);
+    SCOPED_TRACE(::testing::Message()
+                 << "remember " << c.remember << ", auto-hide " << c.auto_hide);
     _saved.clear();
     auto dialog = open({{"remember_position", c.remember}, {"auto_hide_fullscreen", c.auto_hide}});
     EXPECT_NE(find_by_text<QLabel>(dialog->window(), QStringLiteral("— 显示设置 —")), nullptr);
@@ -271,11 +272,13 @@ TEST_F(SettingsDialogTest, NicknamesOfAnyLengthOrShapeComeBackUnchanged) {
       {"bad\xff\xfe utf8", "bad\xEF\xBF\xBD\xEF\xBF\xBD utf8"},  // each bad byte one U+FFFD
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "stored " << c.stored.size() << " bytes: " << c.stored.substr(0, 20));
     _saved.clear();
     auto dialog = open({{"nickname", c.stored}});
     save(*dialog);
     ASSERT_EQ(_saved.size(), 1u);
-    EXPECT_EQ(_saved[0].text("nickname"), c.saved) << c.saved.size();
+    EXPECT_EQ(_saved[0].text("nickname"), c.saved);
   }
 }
 
@@ -352,6 +355,7 @@ TEST_F(SettingsDialogTest, FolderChooserReplacesTheTextOnlyWhenAFolderIsChosen) 
     QString expected;
   };
   for (const Case& c : {Case{false, "我打的路径"}, Case{true, chosen}}) {
+    SCOPED_TRACE(c.accept ? "accepted" : "cancelled");
     auto dialog = open({{"screenshot_dir", "我打的路径"}});
     QString title;
     // The chooser runs its own event loop; answer it from there once it is up.

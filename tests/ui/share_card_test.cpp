@@ -315,7 +315,7 @@ TEST(CardText, NicknameCutAndColourParsing) {
       {"一二三四五六七八九十壹贰叁", "一二三四五六七八九十壹…"},
       {"😀😀😀😀😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀😀😀😀…"},
   };
-  for (const auto& [name, shown] : nicknames) EXPECT_EQ(card_nickname(name), shown);
+  for (const auto& [name, shown] : nicknames) EXPECT_EQ(card_nickname(name), shown) << name;
 
   EXPECT_EQ(_hex_to_rgb("#FF9800"), (std::array{255, 152, 0}));
   EXPECT_EQ(_hex_to_rgb("##4caf50"), (std::array{76, 175, 80}));
@@ -333,6 +333,7 @@ TEST(CardFonts, ChineseCapableFontsAtTheCardSizes) {
       {&f.title, 22}, {&f.large, 18},       {&f.medium, 14}, {&f.small, 12},
       {&f.badge, 28}, {&f.badge_label, 10}, {&f.streak, 16}};
   for (const auto& [font, pixels] : sizes) {
+    SCOPED_TRACE(::testing::Message() << "the " << pixels << " px font");
     EXPECT_EQ(font->pixelSize(), pixels);
     EXPECT_TRUE(QFontMetricsF(*font).inFontUcs4(U'怒')) << font->family().toStdString();
   }

@@ -23,12 +23,15 @@ TEST(Styles, ColorsKeepTheirRoleOrderAndLookUpByRole) {
 
 TEST(Styles, FontsKeepSizeAndWeightAndRenderChineseAndIconGlyphs) {
   struct Case {
+    const char* name;
     FontSpec wanted;
     int points;
     bool bold;
   };
-  for (const Case& c : {Case{TITLE_FONT, 16, true}, Case{LABEL_FONT, 10, false},
-                        Case{LARGE_FONT, 14, true}, Case{ICON_FONT, 14, false}}) {
+  for (const Case& c :
+       {Case{"TITLE_FONT", TITLE_FONT, 16, true}, Case{"LABEL_FONT", LABEL_FONT, 10, false},
+        Case{"LARGE_FONT", LARGE_FONT, 14, true}, Case{"ICON_FONT", ICON_FONT, 14, false}}) {
+    SCOPED_TRACE(c.name);
     const QFont font = to_qfont(c.wanted);
     EXPECT_EQ(font.families().front(), "Microsoft YaHei");
     EXPECT_EQ(font.pointSize(), c.points);

@@ -67,8 +67,9 @@ TEST(KeywordResponse, FirstFittingKeywordThenEarliestKeyDecides) {
       {{}, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keywords));
     const KeywordResponse* entry = find_keyword_response(c.keywords);
-    EXPECT_EQ(entry ? entry->key : std::string_view(), c.key) << c.keywords.size();
+    EXPECT_EQ(entry ? entry->key : std::string_view(), c.key);
     if (c.key.empty()) {
       SeededRandom rng(1);
       EXPECT_EQ(get_keyword_response(c.keywords, rng), "");
@@ -104,7 +105,10 @@ TEST(ComfortText, PoolFollowsCrisisKeywordsFamiliesThenRise) {
       {-8, {}, false, "empathy"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(comfort_pool(c.rise, c.keywords, c.crisis).name, c.pool) << c.rise;
+    SCOPED_TRACE(::testing::Message()
+                 << "rise " << c.rise << ", keywords " << ::testing::PrintToString(c.keywords)
+                 << (c.crisis ? ", crisis" : ""));
+    EXPECT_EQ(comfort_pool(c.rise, c.keywords, c.crisis).name, c.pool);
     expect_uniform_over(
         lines_of_pool(c.pool),
         [&](Random& rng) { return get_comfort_text(rng, c.rise, c.keywords, c.crisis); },

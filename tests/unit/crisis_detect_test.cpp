@@ -171,12 +171,16 @@ TEST_F(WithSegmenter, TagsOpenTheDeathWordRule) {
       {"累死了，我研究死亡", {{"累死", "v"}, {"了", "ul"}, {"死亡", "n"}}, false},
   };
   for (const auto& [text, tokens, crisis] : cases) {
+    ::testing::Message row;
+    row << text << " cut as";
+    for (const auto& token : tokens) row << " " << token.word << "/" << token.tag;
+    SCOPED_TRACE(row);
     use(tokens);
-    EXPECT_EQ(detect_crisis(text), crisis) << text;
+    EXPECT_EQ(detect_crisis(text), crisis);
     install_word_segmenter(std::make_shared<ThrowingSegmenter>());
-    EXPECT_FALSE(detect_crisis(text)) << "throwing segmenter: " << text;
+    EXPECT_FALSE(detect_crisis(text)) << "throwing segmenter";
     install_word_segmenter(nullptr);
-    EXPECT_FALSE(detect_crisis(text)) << "no segmenter: " << text;
+    EXPECT_FALSE(detect_crisis(text)) << "no segmenter";
   }
 }
 

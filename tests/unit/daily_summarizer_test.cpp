@@ -118,10 +118,12 @@ TEST_F(DailySummarizerTest, ClientAnswerIsTrimmedAndFailuresFallBack) {
   };
   int day = 1;
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "answer \"" << c.answer << "\"" << (c.fails ? ", failing" : ""));
     at(day++, 9);
     complain("加班", 25);
     ScriptedClient client(c.answer, c.fails);
-    EXPECT_EQ(summarizer.summarize_today(id, std::nullopt, &client), c.expected) << c.answer;
+    EXPECT_EQ(summarizer.summarize_today(id, std::nullopt, &client), c.expected);
     ASSERT_EQ(client.prompts.size(), 1u);
     EXPECT_EQ(client.prompts[0], summary_prompt({"加班"}, 25));
     EXPECT_TRUE(db.get_today_complaints(id).empty());

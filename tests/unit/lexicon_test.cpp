@@ -105,10 +105,11 @@ TEST(Lexicon, LongestMatchPrefersTheLongestScanKey) {
       {"PUA", 6, 3, "PUA"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.text << " up to " << c.max_length);
     const std::u32string text = utf8::decode(c.text);
     const LexiconMatch match = lexicon().longest_match(text, c.max_length);
-    EXPECT_EQ(match.length, c.length) << c.text;
-    EXPECT_EQ(match.entry != nullptr ? match.entry->word : "", c.word) << c.text;
+    EXPECT_EQ(match.length, c.length);
+    EXPECT_EQ(match.entry != nullptr ? match.entry->word : "", c.word);
   }
 }
 

@@ -124,12 +124,13 @@ TEST_F(MoodHistoryTest, SummaryFiguresAndTrend) {
   };
   int n = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.grudges));
     auto journal = open("case" + std::to_string(n++) + ".json");
     for (double g : c.grudges) journal->add_record("x", g, 10, {});
     const MoodSummary s = journal->get_today_mood_summary();
-    EXPECT_EQ(s.trend, c.trend) << n;
-    EXPECT_EQ(s.avg_grudge, c.avg) << n;
-    EXPECT_EQ(s.max_grudge, c.max) << n;
+    EXPECT_EQ(s.trend, c.trend);
+    EXPECT_EQ(s.avg_grudge, c.avg);
+    EXPECT_EQ(s.max_grudge, c.max);
     EXPECT_EQ(s.count, static_cast<int>(c.grudges.size()));
     EXPECT_TRUE(s.has_grudges);
   }
@@ -302,19 +303,20 @@ TEST_F(MoodHistoryTest, UnusableFileIsMovedAsideNotOverwritten) {
        "[{\"keywords\": " + std::string(60000, '[') + std::string(60000, ']') + "}]"},
   };
   for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
     testing::TempDataDir dir;
     write_bytes(dir.path() / "mood_history.json", bytes);
     ::testing::internal::CaptureStderr();
     MoodHistory journal("mood_history.json", clock);
     const std::string err = ::testing::internal::GetCapturedStderr();
     const auto aside = dir.path() / "mood_history.json.broken-20240501_093000";
-    EXPECT_TRUE(journal.get_today_records().empty()) << what;
-    EXPECT_EQ(read_bytes(aside), bytes) << what;
-    EXPECT_THAT(err, HasSubstr(aside.string())) << what;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what;
+    EXPECT_TRUE(journal.get_today_records().empty());
+    EXPECT_EQ(read_bytes(aside), bytes);
+    EXPECT_THAT(err, HasSubstr(aside.string()));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     journal.add_record("new", 10, 10, {});
     EXPECT_EQ(JournalRecord::parse(read_bytes(dir.path() / "mood_history.json")).size(), 1u);
-    EXPECT_EQ(read_bytes(aside), bytes) << what;
+    EXPECT_EQ(read_bytes(aside), bytes);
   }
 
   // A folder in the journal's place, and a second broken file within the same second.

@@ -43,13 +43,14 @@ TEST(PetStateUpdate, DerivesTheRowAndKeepsTheRawGrudge) {
       {104.9, 100, "#880E4F", 110, "彻底黑化"}, {54.0, 50, "#FF9800", 85, "相当生气"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.grudge);
     PetStateManager manager;
-    EXPECT_EQ(manager.update(c.grudge), c.level != 0) << c.grudge;
+    EXPECT_EQ(manager.update(c.grudge), c.level != 0);
     const PetState& s = manager.state();
-    EXPECT_EQ(s.level, c.level) << c.grudge;
-    EXPECT_EQ(s.color, c.color) << c.grudge;
-    EXPECT_EQ(s.size, c.size) << c.grudge;
-    EXPECT_EQ(s.label, c.label) << c.grudge;
+    EXPECT_EQ(s.level, c.level);
+    EXPECT_EQ(s.color, c.color);
+    EXPECT_EQ(s.size, c.size);
+    EXPECT_EQ(s.label, c.label);
     EXPECT_DOUBLE_EQ(s.raw_grudge, c.grudge) << "kept unrounded and unclamped";
   }
 }
@@ -164,8 +165,9 @@ TEST(PulseFrames, RisesFifteenPixelsAndFallsBackInTheStateColour) {
       {60, 5, {60, 67, 75, 70, 65, 60}},  // odd: the peak comes at steps / 2
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "base " << c.base << ", " << c.steps << " steps");
     const auto frames = manager.generate_pulse_frames(c.base, c.steps);
-    EXPECT_EQ(sizes_of(frames), c.sizes) << c.base << "/" << c.steps;
+    EXPECT_EQ(sizes_of(frames), c.sizes);
     for (const auto& f : frames) {
       EXPECT_TRUE(f.is_pulse);
       EXPECT_EQ(f.color, "#880E4F");

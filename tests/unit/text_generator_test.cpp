@@ -222,12 +222,13 @@ TEST(GenerateWithLlm, BuildsThePromptFromTypeLevelTextAndMood) {
        "要求语言生动有趣、情绪到位：\n\n老板又画饼"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
     ScriptedRandom rng{};
     TextGenerator gen(rng, SATURDAY);
     RecordingClient client;
     EXPECT_EQ(gen.generate_with_llm(c.type, c.level, "老板又画饼", c.summary, &client), "模型写的");
     ASSERT_EQ(client.prompts.size(), 1u);
-    EXPECT_EQ(client.prompts[0], c.prompt) << c.type;
+    EXPECT_EQ(client.prompts[0], c.prompt);
   }
 }
 

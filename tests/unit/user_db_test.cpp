@@ -275,10 +275,11 @@ TEST_F(UserDBTest, OnboardingStoresAnswersAndMultiplier) {
   const std::string id = db->get_or_create_user();
   EXPECT_FALSE(db->is_onboarded(id));
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "answers " << c.nodule << ", " << c.freq << ", " << c.stress);
     db->update_onboarding(id, c.nodule, c.freq, c.stress);
     const Record user = db->get_user();
-    EXPECT_DOUBLE_EQ(user.real("grudge_speed_multiplier"), c.multiplier)
-        << c.nodule << c.freq << c.stress;
+    EXPECT_DOUBLE_EQ(user.real("grudge_speed_multiplier"), c.multiplier);
     EXPECT_DOUBLE_EQ(db->get_grudge_multiplier(id), c.multiplier);
     EXPECT_EQ(user.integer("has_nodule"), c.nodule);
     EXPECT_EQ(user.integer("daily_complaint_frequency"), c.freq);
@@ -511,10 +512,12 @@ TEST_F(UserDBTest, ActiveDayStreak) {
       s.bind(2, c.stored_streak);
       s.exec();
     }
+    SCOPED_TRACE(::testing::Message() << "stored " << c.stored_date << " (" << c.stored_streak
+                                      << " days), today " << iso_date(c.today));
     clock->set({c.today.year, c.today.month, c.today.day, 8, 0, 0, 0});
-    EXPECT_EQ(db->get_consecutive_active_days(id), c.display_before) << c.stored_date;
+    EXPECT_EQ(db->get_consecutive_active_days(id), c.display_before);
     EXPECT_EQ(db->get_user().integer("consecutive_active_days"), c.stored_streak);
-    EXPECT_EQ(db->update_daily_active(id), c.update_result) << c.stored_date;
+    EXPECT_EQ(db->update_daily_active(id), c.update_result);
     const Record user = db->get_user();
     EXPECT_EQ(user.text("last_active_date"), iso_date(c.today));
     EXPECT_EQ(user.integer("consecutive_active_days"), c.update_result);
@@ -587,6 +590,7 @@ TEST_F(UserDBTest, UnusableFilesFailNamingThemAndStayUntouched) {
 
   for (const auto& [name, bytes] :
        {std::pair{"text.db", garbage}, std::pair{"damaged.db", damaged}}) {
+    SCOPED_TRACE(name);
     try {
       open(name);
       ADD_FAILURE() << name << " was accepted";
