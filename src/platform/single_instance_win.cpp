@@ -1,7 +1,9 @@
 #include "platform/single_instance.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX  // MinGW's C++ headers define it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <QString>

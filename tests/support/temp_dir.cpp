@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/environment.h"
+
 namespace vexling::testing {
 
 TempDir::TempDir() {
@@ -36,14 +38,14 @@ TempDir::~TempDir() {
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : _name(std::move(name)) {
   if (const char* old = std::getenv(_name.c_str())) _old = old;
-  ::setenv(_name.c_str(), value.c_str(), 1);
+  set_environment(_name, value);
 }
 
 ScopedEnv::~ScopedEnv() {
   if (_old) {
-    ::setenv(_name.c_str(), _old->c_str(), 1);
+    set_environment(_name, *_old);
   } else {
-    ::unsetenv(_name.c_str());
+    unset_environment(_name);
   }
 }
 

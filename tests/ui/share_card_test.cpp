@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,9 +146,7 @@ TEST(ShareCard, ShapesLeaveExactColoursAndTransparentCorners) {
 TEST(ShareCard, DrawnPetWhenThePictureIsMissingOrBroken) {
   TempDir dir;
   const auto broken = dir.path() / "broken.png";
-  std::FILE* f = std::fopen(broken.c_str(), "w");
-  std::fputs("not a png", f);
-  std::fclose(f);
+  std::ofstream(broken, std::ios::binary) << "not a png";
   for (const auto& pet : {dir.path() / "missing.png", broken}) {
     const QImage card = render(content(50, pet));
     const QColor orange(0xFF, 0x98, 0x00, 255);
