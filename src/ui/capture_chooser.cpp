@@ -42,10 +42,11 @@ CaptureChooser::CaptureChooser(QWidget* main_window, ScreenshotManager& manager)
   auto* cancel = chooser_button(this, QStringLiteral("取消"));
   // A grab or write error is reported on stderr and the chooser stays open; it must not
   // escape into the toolkit, which does not handle exceptions.
-  connect(full, &QPushButton::clicked, this,
-          [this] { report_failure("full-screen capture", [this] { capture_fullscreen(); }); });
+  connect(full, &QPushButton::clicked, this, [this] {
+    report_failure("full-screen capture failed", [this] { capture_fullscreen(); });
+  });
   connect(region, &QPushButton::clicked, this,
-          [this] { report_failure("region capture", [this] { capture_region(); }); });
+          [this] { report_failure("region capture failed", [this] { capture_region(); }); });
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   layout->addWidget(full);
   layout->addWidget(region);

@@ -5,8 +5,6 @@
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
-#include <exception>
-#include <iostream>
 
 #include "ui/dialog_frame.h"
 #include "ui/screen_fit.h"
@@ -35,16 +33,6 @@ QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size) {
 
 void show_titled_dialog(QWidget* window, QPoint offset) {
   show_beside_pet(window, offset, DIALOG_MIN_COORD);
-}
-
-bool report_or_keep_open(const std::function<void()>& report, std::string_view what) {
-  try {
-    report();
-    return true;
-  } catch (const std::exception& e) {
-    std::cerr << what << ": " << e.what() << '\n';
-    return false;
-  }
 }
 
 QLabel* make_label(const QString& text, const FontSpec& font, std::string_view color,

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
-#include <functional>
 #include <string_view>
 
 #include "ui/styles.h"
@@ -28,10 +27,6 @@ QWidget* make_titled_dialog(QWidget* parent, const QString& title, QSize size);
 // coordinate raised to at least DIALOG_MIN_COORD (a missing parent counts as one at the
 // origin), placed by show_beside_pet: inside the available area of the pet's screen.
 void show_titled_dialog(QWidget* window, QPoint offset);
-
-// Runs report. An exception is written to stderr after what and gives false, so that the
-// window can stay open with what the user entered instead of losing it.
-bool report_or_keep_open(const std::function<void()>& report, std::string_view what);
 
 // A label in font and colour (a COLORS role or "#RRGGBB") on DIALOG_BG.
 QLabel* make_label(const QString& text, const FontSpec& font, std::string_view color,

@@ -5,12 +5,12 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <iostream>
 
 #include "config.h"
 #include "ui/dialog_frame.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
+#include "util/report_failure.h"
 #include "util/utf8.h"
 
 namespace vexling {
@@ -144,14 +144,10 @@ void ChatDialog::_submit() {
   if (text.size() > MAX_COMPLAINT_BYTES) return _say(TOO_LONG_TEXT);
   _say(QString());
   Submit outcome = Submit::Taken;
-  if (_on_submit) {
-    try {
-      outcome = _on_submit(text);
-    } catch (const std::exception& e) {
-      // The complaint was not taken: keep what the user typed and stay open.
-      std::cerr << "complaint not recorded: " << e.what() << '\n';
-      return;
-    }
+  // Not taken: keep what the user typed and stay open.
+  if (_on_submit &&
+      !report_failure("complaint not recorded", [&] { outcome = _on_submit(text); })) {
+    return;
   }
   if (outcome == Submit::Saving) {
     _saving = true;

@@ -10,6 +10,7 @@
 #include "ui/dialog_frame.h"
 #include "ui/dialog_widgets.h"
 #include "ui/styles.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 
@@ -184,7 +185,7 @@ void OnboardingDialog::_next_step() {
 void OnboardingDialog::_complete() {
   // Not stored: the window stays so that the answers are not lost.
   if (_on_complete &&
-      !report_or_keep_open([this] { _on_complete(_answers); }, "onboarding answers not stored")) {
+      !report_failure("onboarding answers not stored", [this] { _on_complete(_answers); })) {
     return;
   }
   dispose(_dialog);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/canvas.h"
+#include "ui/canvas_tags.h"
 #include "ui/screen_fit.h"
 #include "ui/screen_reach.h"
 #include "ui/styles.h"
@@ -30,8 +31,8 @@ std::optional<QPoint> PetReach::unreported_move() const {
 
 QRect PetReach::_picture() const {
   QRectF drawn;
-  for (const char* tag : {"pet_image", "pet_glow", "pet"}) {
-    for (const QGraphicsItem* item : _canvas.with_tag(QString::fromLatin1(tag))) {
+  for (const QString& tag : {canvas_tag::PET_IMAGE, canvas_tag::PET_GLOW, canvas_tag::PET}) {
+    for (const QGraphicsItem* item : _canvas.with_tag(tag)) {
       if (item->isVisible()) drawn |= item->sceneBoundingRect();
     }
   }

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QWidget>
 
+#include "ui/canvas_tags.h"
 #include "ui/comfort_bubble.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
@@ -20,10 +21,7 @@
 namespace vexling {
 namespace {
 
-const QString PET = QStringLiteral("pet");
-const QString PET_GLOW = QStringLiteral("pet_glow");
-const QString PET_IMAGE = QStringLiteral("pet_image");
-const QString ICON_HITBOX = QStringLiteral("icon_hitbox");
+using namespace canvas_tag;
 
 QColor parse_color(std::string_view color) {
   return QColor(QString::fromUtf8(color.data(), qsizetype(color.size())));
@@ -167,18 +165,19 @@ void PetWindow::_on_drag(QPointF) {
 void PetWindow::_show_context_menu() {
   if (_context_menu == nullptr) {
     _context_menu = new QMenu(_parent);
-    _context_menu->addAction(QStringLiteral("求助热线"), this,
-                             [this] { _run_action("on_help_lines"); });
-    _context_menu->addAction(QStringLiteral("历史"), this, [this] { _run_action("on_history"); });
-    _context_menu->addAction(QStringLiteral("设置"), this, [this] { _run_action("on_settings"); });
-    _context_menu->addAction(QStringLiteral("退出"), this, [this] { _run_action("on_quit"); });
+    for (const auto& [text, action] :
+         {std::pair{"求助热线", &Callbacks::on_help_lines},
+          std::pair{"历史", &Callbacks::on_history}, std::pair{"设置", &Callbacks::on_settings},
+          std::pair{"退出", &Callbacks::on_quit}}) {
+      _context_menu->addAction(QString::fromUtf8(text), this,
+                               [this, action] { _run_action(action); });
+    }
   }
   _context_menu->popup(QCursor::pos());
 }
 
-void PetWindow::_run_action(const char* name) {
-  const auto it = _callbacks.find(std::string_view(name));
-  if (it != _callbacks.end() && it->second) it->second();
+void PetWindow::_run_action(Action Callbacks::*action) {
+  if (const Action& run = _callbacks.*action) run();
 }
 
 QRegion PetWindow::drawn_region() const {

@@ -9,17 +9,8 @@
 //     PetWindow(main_window, state_manager, actions)
 // which places its canvas at (0, 0) of the main window, draws the current state without
 // animation and registers itself with the state manager (set_callbacks; the destructor
-// clears them again). The action map names what the window's elements do:
-//     "on_chat"            chat glyph
-//     "on_reset"           icon 🧊
-//     "on_screenshot"      icon 📷
-//     "on_screenshot_tool" icon 💻
-//     "on_grudge_detail"   icon 📊
-//     "on_help_lines"      "求助热线" in the pet's right-click menu
-//     "on_history"         "历史" in the pet's right-click menu
-//     "on_settings"        "设置" in the pet's right-click menu
-//     "on_quit"            "退出" in the pet's right-click menu
-// A missing entry makes its element do nothing.
+// clears them again). The actions (Callbacks) name what the window's elements do; one left
+// empty makes its element do nothing.
 //
 // Transparency: when the main window has Qt::WA_TranslucentBackground set before
 // construction, the canvas is drawn on a transparent background (per-pixel alpha);
@@ -39,7 +30,6 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +54,17 @@ class PetWindow : public QObject {
 
  public:
   using Action = std::function<void()>;
-  using Callbacks = std::map<std::string, Action, std::less<>>;
+  struct Callbacks {
+    Action on_chat;             // chat glyph 💬
+    Action on_reset;            // icon 🧊
+    Action on_screenshot;       // icon 📷
+    Action on_screenshot_tool;  // icon 💻
+    Action on_grudge_detail;    // icon 📊
+    Action on_help_lines;       // "求助热线" in the pet's right-click menu
+    Action on_history;          // "历史" in the pet's right-click menu
+    Action on_settings;         // "设置" in the pet's right-click menu
+    Action on_quit;             // "退出" in the pet's right-click menu
+  };
 
   static constexpr int CANVAS_WIDTH = PET_CANVAS_SIZE + ICON_SIZE + 20;
   static constexpr int CANVAS_HEIGHT = PET_CANVAS_SIZE + 30;
@@ -131,7 +131,7 @@ class PetWindow : public QObject {
   void _delayed_hide();
   bool _pointer_over_pet() const;
   void _check_mouse_over_pet();
-  void _run_action(const char* name);
+  void _run_action(Action Callbacks::*action);
 
   void _on_state_change(const PetState& state);
   void _on_level_change(int old_level, int new_level);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/canvas_tags.h"
 #include "ui/pet_window.h"
 #include "ui/screen_fit.h"
 #include "ui/styles.h"
@@ -13,10 +14,7 @@
 namespace vexling {
 namespace {
 
-const QString SPEECH = QStringLiteral("speech");
-const QString ICON_BAR = QStringLiteral("icon_bar");
-const QString ICON_HITBOX = QStringLiteral("icon_hitbox");
-const QString GRUDGE_TEXT = QStringLiteral("grudge_text");
+using namespace canvas_tag;
 
 constexpr FontSpec CHAT_FONT{"Arial", 16};
 constexpr FontSpec ICON_HOVER_FONT{"Microsoft YaHei", 18};
@@ -24,13 +22,13 @@ constexpr FontSpec GRUDGE_FONT{"Microsoft YaHei", 10};
 
 struct Icon {
   const char* glyph;
-  const char* action;
+  PetWindow::Action PetWindow::Callbacks::*action;
 };
 constexpr std::array<Icon, 4> ICONS{{
-    {"🧊", "on_reset"},
-    {"📷", "on_screenshot"},
-    {"💻", "on_screenshot_tool"},
-    {"📊", "on_grudge_detail"},
+    {"🧊", &PetWindow::Callbacks::on_reset},
+    {"📷", &PetWindow::Callbacks::on_screenshot},
+    {"💻", &PetWindow::Callbacks::on_screenshot_tool},
+    {"📊", &PetWindow::Callbacks::on_grudge_detail},
 }};
 
 constexpr int ICON_LEFT = PET_CANVAS_SIZE + 10;
@@ -74,7 +72,8 @@ void PetWindow::_build_speech_bubble() {
   auto* glyph = _canvas->add(make_text(QStringLiteral("💬"), CHAT_FONT, Qt::black,
                                        QPointF(PET_CENTER_X + 40, PET_CENTER_Y - 45)),
                              SPEECH);
-  _canvas->bind_item(glyph, Canvas::Event::Press, [this](QPointF) { _run_action("on_chat"); });
+  _canvas->bind_item(glyph, Canvas::Event::Press,
+                     [this](QPointF) { _run_action(&Callbacks::on_chat); });
   _canvas->bind_item(glyph, Canvas::Event::Enter,
                      [this](QPointF) { _canvas->viewport()->setCursor(Qt::PointingHandCursor); });
   _canvas->bind_item(glyph, Canvas::Event::Leave,
@@ -92,7 +91,7 @@ void PetWindow::_build_icon_bar() {
                      ICON_HITBOX);
     hitbox->setPen(Qt::NoPen);
     hitbox->setBrush(Qt::NoBrush);
-    const char* action = ICONS[i].action;
+    const auto action = ICONS[i].action;
     _canvas->bind_item(hitbox, Canvas::Event::Press,
                        [this, action](QPointF) { _run_action(action); });
     _canvas->bind_item(hitbox, Canvas::Event::Enter, [this, glyph, center](QPointF) {
@@ -121,12 +120,10 @@ void PetWindow::_build_grudge_text(int level) {
 }
 
 void PetWindow::_bind_hover() {
-  for (const char* tag :
-       {"pet", "pet_glow", "pet_image", "icon_bar", "icon_hitbox", "speech", "grudge_text"}) {
-    _canvas->bind(QString::fromLatin1(tag), Canvas::Event::Enter,
-                  [this](QPointF) { _on_pet_enter(); });
-    _canvas->bind(QString::fromLatin1(tag), Canvas::Event::Leave,
-                  [this](QPointF) { _on_pet_leave(); });
+  for (const QString& tag :
+       {PET, PET_GLOW, PET_IMAGE, ICON_BAR, ICON_HITBOX, SPEECH, GRUDGE_TEXT}) {
+    _canvas->bind(tag, Canvas::Event::Enter, [this](QPointF) { _on_pet_enter(); });
+    _canvas->bind(tag, Canvas::Event::Leave, [this](QPointF) { _on_pet_leave(); });
   }
 }
 
@@ -167,8 +164,7 @@ void PetWindow::_delayed_hide() {
 bool PetWindow::_pointer_over_pet() const {
   const QPoint p = QCursor::pos() - screen_position(*_parent);
   // The ring does not count: the pointer between disc and ring is not over the pet.
-  static const QStringList OVER_PET = {"pet",       "pet_image", ICON_BAR,
-                                       ICON_HITBOX, SPEECH,      GRUDGE_TEXT};
+  static const QStringList OVER_PET = {PET, PET_IMAGE, ICON_BAR, ICON_HITBOX, SPEECH, GRUDGE_TEXT};
   const auto items = _canvas->overlapping(QRectF(p.x() - 3, p.y() - 3, 6, 6));
   return std::any_of(items.begin(), items.end(), [](const QGraphicsItem* item) {
     return OVER_PET.contains(Canvas::tag_of(item));

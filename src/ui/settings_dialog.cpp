@@ -22,6 +22,7 @@
 #include "ui/dialog_widgets.h"
 #include "ui/styles.h"
 #include "util/number.h"
+#include "util/report_failure.h"
 
 namespace vexling {
 
@@ -347,12 +348,10 @@ void SettingsDialog::_save() {
   if (_dialog.isNull()) return;
   // Applied like the other settings, on save only: "✕" leaves everything as it was. Not
   // stored: the window stays with what the user typed.
-  const bool stored = report_or_keep_open(
-      [this] {
-        _apply_autostart();
-        if (_on_save) _on_save(settings());
-      },
-      "settings not stored");
+  const bool stored = report_failure("settings not stored", [this] {
+    _apply_autostart();
+    if (_on_save) _on_save(settings());
+  });
   if (!stored) return;
   _close();
 }

@@ -320,11 +320,18 @@ TEST_F(PetWindowTest, DelayedHideKeepsElementsWhileThePointerIsStillOverThePet) 
 
 TEST_F(PetWindowTest, ClicksCallTheNamedActionsAndOnlyThePetDrags) {
   std::vector<std::string> called;
-  PetWindow::Callbacks callbacks;
-  for (const char* name : {"on_chat", "on_reset", "on_screenshot", "on_screenshot_tool"}) {
-    callbacks[name] = [&called, name] { called.push_back(name); };
-  }
-  build(std::move(callbacks));  // "on_grudge_detail" left out: its icon does nothing
+  const auto note = [&called](const char* name) {
+    return [&called, name] { called.push_back(name); };
+  };
+  build({.on_chat = note("on_chat"),
+         .on_reset = note("on_reset"),
+         .on_screenshot = note("on_screenshot"),
+         .on_screenshot_tool = note("on_screenshot_tool"),
+         .on_grudge_detail = {},  // its icon does nothing
+         .on_help_lines = {},
+         .on_history = {},
+         .on_settings = {},
+         .on_quit = {}});
   point_at({80, 80});
   for (const QPoint p :
        {QPoint(120, 35), QPoint(186, 23), QPoint(170, 61), QPoint(200, 99), QPoint(186, 137)}) {
@@ -352,10 +359,12 @@ TEST_F(PetWindowTest, RightClickOnThePetOffersHelpLinesHistorySettingsAndQuit) {
   int history = 0;
   int settings = 0;
   int quits = 0;
-  build({{"on_help_lines", [&] { ++help_lines; }},
-         {"on_history", [&] { ++history; }},
-         {"on_settings", [&] { ++settings; }},
-         {"on_quit", [&] { ++quits; }}});
+  PetWindow::Callbacks callbacks;  // the icons do nothing
+  callbacks.on_help_lines = [&] { ++help_lines; };
+  callbacks.on_history = [&] { ++history; };
+  callbacks.on_settings = [&] { ++settings; };
+  callbacks.on_quit = [&] { ++quits; };
+  build(std::move(callbacks));
   testing::press(viewport(), {186, 23}, Qt::RightButton);
   EXPECT_EQ(window->context_menu(), nullptr);
   testing::press(viewport(), {80, 80}, Qt::RightButton);

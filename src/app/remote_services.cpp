@@ -1,12 +1,16 @@
-// The optional remote copies: the MySQL mirror behind the user database, and the cloud queue
-// that gets every complaint and counter. Their failures never reach the user.
-#include <string>
+#include "app/remote_services.h"
+
 #include <thread>
 #include <utility>
 
-#include "app/vexling_app.h"
 #include "core/auth.h"
+#include "core/cloud_client.h"
+#include "core/emotion_analyzer.h"
+#include "core/mysql_client.h"
+#include "core/sync_engine.h"
+#include "core/user_db.h"
 #include "platform/secret_store.h"
+#include "util/clock.h"
 
 namespace vexling {
 namespace {
@@ -22,19 +26,24 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-void VexlingApp::_attach_mysql_mirror() {
-  // Whether the server answers is found out by the user database's mirror thread: asking
-  // here could hold the pet for the connection's time-outs.
-  if (mysql_configured()) _user_db->set_mysql(get_mysql_client());
-}
-
-void VexlingApp::_setup_cloud_sync() {
-  _cloud_client = get_cloud_client();
-  _sync_engine = get_sync_engine();
+RemoteServices::RemoteServices(UserDB& user_db, const EmotionAnalyzer& analyzer, const Clock& clock,
+                               const std::string& user_id)
+    : _user_db(user_db),
+      _analyzer(analyzer),
+      _clock(clock),
+      _user_id(user_id),
+      _cloud_client(get_cloud_client()),
+      _sync_engine(get_sync_engine()) {
   _sync_engine->set_cloud_client(_cloud_client);
 }
 
-void VexlingApp::_start_cloud_sync() {
+void RemoteServices::attach_mysql_mirror() {
+  // Whether the server answers is found out by the user database's mirror thread: asking
+  // here could hold the pet for the connection's time-outs.
+  if (mysql_configured()) _user_db.set_mysql(get_mysql_client());
+}
+
+void RemoteServices::start_cloud_sync() {
   // The network probe brings up the TLS library, a slow and large start: it waits until
   // the pet is on the screen. Pushes are queued whether or not the monitor runs.
   _sync_engine->enable();
@@ -60,16 +69,16 @@ void VexlingApp::_start_cloud_sync() {
   }).detach();
 }
 
-void VexlingApp::_push_complaint(const std::string& text, double grudge,
-                                 const std::vector<std::string>& keywords) {
+void RemoteServices::push_complaint(const std::string& text, double grudge,
+                                    const std::vector<std::string>& keywords) {
   // The user id never changes after start-up, and the analyzer's grudge is atomic; the
   // analyzer lives until the process ends, which never waits for this thread.
   CloudRecord record;
   record["user_id"] = _user_id;
   record["text"] = text;
   record["grudge"] = grudge;
-  std::thread([record = std::move(record), analyzer = _analyzer.get(), engine = _sync_engine,
-               keywords = joined(keywords), date = iso_date(_clock->today())]() mutable {
+  std::thread([record = std::move(record), analyzer = &_analyzer, engine = _sync_engine,
+               keywords = joined(keywords), date = iso_date(_clock.today())]() mutable {
     try {
       record["level"] = analyzer->get_level();
       record["keywords"] = keywords;
@@ -81,11 +90,13 @@ void VexlingApp::_push_complaint(const std::string& text, double grudge,
   }).detach();
 }
 
-void VexlingApp::_push_user_counter(const char* key) {
+void RemoteServices::push_user_counter(const char* key) {
   CloudRecord record;
   record["user_id"] = _user_id;
   record[key] = 1;
   _sync_engine->push_user_stats(std::move(record));
 }
+
+void RemoteServices::disable() { _sync_engine->disable(); }
 
 }  // namespace vexling
