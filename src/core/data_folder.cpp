@@ -1,12 +1,12 @@
 #include "core/data_folder.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <system_error>
 
 #include "build_config.h"
 #include "config.h"
+#include "core/os/environment.h"
 #include "core/os/private_files.h"
 #include "core/os/sys_paths.h"
 #include "util/paths.h"
@@ -53,8 +53,8 @@ void ensure_private_dir(const std::filesystem::path& folder) {
 
 std::filesystem::path data_dir() {
   std::filesystem::path folder;
-  if (const char* env = std::getenv("VEXLING_DATA_DIR"); env && *env) {
-    folder = path_from_utf8(env);
+  if (const auto env = os::environment_utf8("VEXLING_DATA_DIR")) {
+    folder = path_from_utf8(*env);
   } else if (VEXLING_PACKAGED) {
     folder = os::user_data_base() / "vexling";
   } else {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <set>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "core/data_folder.h"
+#include "core/os/environment.h"
 #include "core/os/private_files.h"
 #include "util/paths.h"
 #include "util/utf8.h"
@@ -96,8 +96,8 @@ RemoteSettings RemoteSettings::load(const fs::path& file) {
 
 std::optional<std::string> RemoteSettings::get(std::string_view name) const {
   std::optional<std::string> value;
-  if (const char* env = std::getenv(env_name(name).c_str()); env && *env) {
-    value = env;
+  if (auto env = os::environment_utf8(env_name(name))) {
+    value = std::move(env);
   } else if (auto it = _file_values.find(name); it != _file_values.end()) {
     value = it->second;
   }

@@ -2,6 +2,7 @@
 
 #include "util/report_failure.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,7 +72,8 @@ void CaptureChooser::_save_and_report(const QImage& image, const QString& what) 
   const auto path = _manager.save_image(image, _main_window);
   if (!path) return;
   QMessageBox::information(this, QStringLiteral("截图成功"),
-                           what + QStringLiteral("已保存到:\n") + QString::fromStdString(*path));
+                           what + QStringLiteral("已保存到:\n") +
+                               QDir::toNativeSeparators(QString::fromStdString(*path)));
 }
 
 }  // namespace vexling

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -149,7 +150,8 @@ void HistoryWindow::_export_csv() {
                 QStringLiteral("CSV files (*.csv)"));
   if (path.isEmpty()) return;
   if (!save_file(path, history_csv(_days))) {
-    _show_error(QStringLiteral("导出失败"), QStringLiteral("无法写入文件: ") + path);
+    _show_error(QStringLiteral("导出失败"),
+                QStringLiteral("无法写入文件: ") + QDir::toNativeSeparators(path));
   }
 }
 
@@ -162,7 +164,8 @@ void HistoryWindow::_save_picture() {
   QBuffer buffer(&png);
   if (!buffer.open(QIODevice::WriteOnly) || !picture().save(&buffer, "PNG") ||
       !save_file(path, std::string_view(png.constData(), std::size_t(png.size())))) {
-    _show_error(QStringLiteral("保存失败"), QStringLiteral("无法写入文件: ") + path);
+    _show_error(QStringLiteral("保存失败"),
+                QStringLiteral("无法写入文件: ") + QDir::toNativeSeparators(path));
   }
 }
 

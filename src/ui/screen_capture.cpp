@@ -1,4 +1,5 @@
 // The screen-capture operations of ScreenshotManager.
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -94,11 +95,10 @@ std::optional<std::string> ScreenshotManager::save_image(
     return std::nullopt;
   }
   const QString path = dialog.selectedFiles().front();
-  if (!image.save(path, "PNG")) {
-    throw std::runtime_error("cannot write the screenshot " + path.toStdString());
-  }
-  _keep_private_if_default(path_from_utf8(path.toStdString()));
-  return path.toStdString();
+  const std::string native = QDir::toNativeSeparators(path).toStdString();
+  if (!image.save(path, "PNG")) throw std::runtime_error("cannot write the screenshot " + native);
+  _keep_private_if_default(path_from_utf8(native));
+  return native;
 }
 
 }  // namespace vexling

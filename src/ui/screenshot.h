@@ -52,8 +52,8 @@ class ScreenshotManager {
 
   // Asks for a file name in the save-as dialog over parent ("保存截图", default name
   // "screenshot_{YYYYMMDD_HHMMSS}.png" in default_dir, else the default folder) and writes
-  // the image there as PNG. Nothing when the user cancels; a write failure throws
-  // std::runtime_error.
+  // the image there as PNG; the path written, spelt with the system's separators. Nothing
+  // when the user cancels; a write failure throws std::runtime_error.
   std::optional<std::string> save_image(
       const QImage& image, QWidget* parent = nullptr,
       const std::optional<std::string>& default_dir = std::nullopt);

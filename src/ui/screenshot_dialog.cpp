@@ -1,5 +1,6 @@
 #include "ui/screenshot_dialog.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,8 +62,9 @@ void ScreenshotDialog::_build_ui(const std::string& filepath, const std::string&
                                                to_qfont(TITLE_FONT), [this] { _close(); });
 
   frame.layout->addSpacing(4);
-  frame.layout->addWidget(
-      dialog_label(frame.body, qstr("已保存: " + filepath), to_qfont({"Arial", 8}), "#888888"));
+  frame.layout->addWidget(dialog_label(
+      frame.body, QStringLiteral("已保存: ") + QDir::toNativeSeparators(qstr(filepath)),
+      to_qfont({"Arial", 8}), "#888888"));
   frame.layout->addSpacing(6);
 
   auto* row = new QWidget(frame.body);

@@ -54,12 +54,12 @@ TEST(RemoteSettings, EnvironmentWinsAndEmptyVariablesCountAsUnset) {
              "cloud.app_key = from-file\n"
              "cloud.server = file-server\n",
              fs::perms::owner_read | fs::perms::owner_write);
-  testing::ScopedEnv key("VEXLING_CLOUD_APP_KEY", "from-env");
+  testing::ScopedEnv key("VEXLING_CLOUD_APP_KEY", "环境-from-env");
   testing::ScopedEnv server("VEXLING_CLOUD_SERVER", "");
   const RemoteSettings settings = RemoteSettings::load();
-  EXPECT_EQ(settings.get("cloud.app_key"), "from-env");
+  EXPECT_EQ(settings.get("cloud.app_key"), "环境-from-env");
   EXPECT_EQ(settings.get("cloud.server"), "file-server");
-  EXPECT_EQ(RemoteSettings().get("cloud.app_key"), "from-env");
+  EXPECT_EQ(RemoteSettings().get("cloud.app_key"), "环境-from-env");
   EXPECT_EQ(RemoteSettings::env_name("cloud.app_key"), "VEXLING_CLOUD_APP_KEY");
 }
 

@@ -1,10 +1,10 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "core/os/environment.h"
 #include "support/environment.h"
 
 namespace vexling::testing {
@@ -37,7 +37,7 @@ TempDir::~TempDir() {
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : _name(std::move(name)) {
-  if (const char* old = std::getenv(_name.c_str())) _old = old;
+  _old = os::environment_utf8(_name);
   set_environment(_name, value);
 }
 

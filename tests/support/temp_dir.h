@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "util/paths.h"
+
 namespace vexling::testing {
 
 class TempDir {
@@ -36,7 +38,7 @@ class ScopedEnv {
 // A temporary data folder that VEXLING_DATA_DIR points at.
 class TempDataDir {
  public:
-  TempDataDir() : _env("VEXLING_DATA_DIR", _dir.path().string()) {}
+  TempDataDir() : _env("VEXLING_DATA_DIR", path_to_utf8(_dir.path())) {}
   const std::filesystem::path& path() const { return _dir.path(); }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -92,7 +93,8 @@ TEST_F(CaptureChooserTest, ASavedCaptureIsConfirmedAndACancelledOneIsNot) {
   });
   QTest::mouseClick(buttons(chooser)[0], Qt::LeftButton);
   EXPECT_EQ(title, QStringLiteral("截图成功"));
-  EXPECT_EQ(message, QString::fromStdString("全屏截图已保存到:\n" + target));
+  EXPECT_EQ(message, QStringLiteral("全屏截图已保存到:\n") +
+                         QDir::toNativeSeparators(QString::fromStdString(target)));
   EXPECT_EQ(QImage(QString::fromStdString(target)).size(), QSize(1920, 1080));
   ASSERT_FALSE(chooser.isNull());  // stays open
 

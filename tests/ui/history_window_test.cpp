@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
@@ -196,7 +198,8 @@ TEST_F(HistoryWindowTest, ExportsTheCsvAndThePictureThroughTheSaveDialog) {
 
   const fs::path csv = _dir.path() / "out.csv";
   const QString offered = save_through_dialog("导出CSV…", csv);
-  EXPECT_EQ(offered.toStdString(),
+  // The dialog spells paths the toolkit's way ('/'); the system's own way differs on Windows.
+  EXPECT_EQ(QDir::toNativeSeparators(offered).toStdString(),
             (fs::canonical(_dir.path()) / "vexling_history_20240507.csv").string());
   const std::string bytes = read_bytes(csv);
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
@@ -217,6 +220,29 @@ TEST_F(HistoryWindowTest, ExportsTheCsvAndThePictureThroughTheSaveDialog) {
   testing::on_next_modal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
   button("导出CSV…")->click();
   EXPECT_EQ(read_bytes(csv), history_csv(days));
+}
+
+TEST_F(HistoryWindowTest, AFailedExportNamesTheFileTheSystemsWay) {
+  _window.show(some_days(), TODAY, _dir.path().string());
+  // The dialog takes a name in a folder that does not exist; the write then fails.
+  const fs::path target = _dir.path() / "gone" / "out.csv";
+  QString title, message;
+  testing::on_next_modal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    testing::type_file_name(dialog, QString::fromStdString(target.string()));
+    static_cast<QDialog*>(dialog)->accept();
+    testing::on_next_modal([&](QWidget* box) {
+      title = box->windowTitle();
+      message = static_cast<QMessageBox*>(box)->text();
+      static_cast<QDialog*>(box)->accept();
+    });
+  });
+  button("导出CSV…")->click();
+  EXPECT_EQ(title, QStringLiteral("导出失败"));
+  EXPECT_EQ(message, QStringLiteral("无法写入文件: ") +
+                         QDir::toNativeSeparators(QString::fromStdString(target.string())));
+  EXPECT_FALSE(fs::exists(target.parent_path()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,7 +66,8 @@ TEST_F(ScreenshotDialogTest, ShowsTheTypeMarkThePathAndTheReadOnlyText) {
     EXPECT_EQ(labels(dialog).value(0), QString::fromUtf8(title)) << type;
   }
   EXPECT_EQ(labels(dialog).value(1),
-            QStringLiteral("已保存: /tmp/cards/vexling_50%_20240501_123456.png"));
+            QStringLiteral("已保存: ") +
+                QDir::toNativeSeparators("/tmp/cards/vexling_50%_20240501_123456.png"));
   EXPECT_EQ(dialog.result_text()->toPlainText(), QStringLiteral("今天也很烦"));
   EXPECT_TRUE(dialog.result_text()->isReadOnly());
   EXPECT_EQ(dialog.window()->geometry(), QRect(980, 430, 340, 280));

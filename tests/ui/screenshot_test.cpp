@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -135,7 +136,9 @@ TEST_F(ScreenshotManagerTest, SaveDialogOffersTheDefaultNameAndFolderAndWritesPn
   });
   const auto saved = _manager.save_image(image);
   EXPECT_EQ(title, QStringLiteral("保存截图"));
-  EXPECT_EQ(offered_dir.toStdString(), fs::canonical(default_dir()).string());
+  // The dialog spells its folder the toolkit's way ('/'); the saved path is the system's.
+  EXPECT_EQ(QDir::toNativeSeparators(offered_dir).toStdString(),
+            fs::canonical(default_dir()).string());
   EXPECT_TRUE(offered_name.endsWith("/screenshot_20240501_123456.png"))
       << offered_name.toStdString();
   ASSERT_TRUE(saved.has_value());

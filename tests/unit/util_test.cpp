@@ -123,5 +123,21 @@ TEST(Paths, DataDirFollowsTheEnvironmentAndNamesAFolderItCannotCreate) {
   }
 }
 
+// The folder name arrives in UTF-8 whatever the system's code page; a name outside it must
+// still be the folder used, not a mangled sibling.
+TEST(Paths, DataDirTakesANonAsciiFolderNameFromTheEnvironment) {
+  testing::TempDir tmp;
+  for (const char* name : {"数据目录", "Müller"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path folder = tmp.path() / path_from_utf8(name);
+    testing::ScopedEnv env("VEXLING_DATA_DIR", path_to_utf8(folder));
+    EXPECT_EQ(data_dir(), folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
 }  // namespace
 }  // namespace vexling

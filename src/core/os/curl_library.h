@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+
 namespace vexling::os {
 
 struct CurlLibrary {
@@ -21,5 +23,10 @@ struct CurlLibrary {
 // The library, loaded and globally initialised once; throws std::runtime_error when it
 // cannot be loaded (a later call tries again).
 const CurlLibrary& curl_library();
+
+// Fills the entry points through resolve (an exported name's address, null when missing)
+// and initialises the library globally; throws std::runtime_error when an entry is
+// missing or the initialisation fails. Shared by each system's loader.
+CurlLibrary bind_curl_library(const std::function<void*(const char*)>& resolve);
 
 }  // namespace vexling::os

@@ -1,17 +1,26 @@
-#include <stdexcept>
-
+// First: curl.h brings winsock2.h, which must come before windows.h.
 #include "core/os/curl_library.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace vexling::os {
 namespace {
 
+// The name curl's own Windows build gives the DLL; it sits beside the program.
+constexpr const wchar_t* CURL_DLL = L"libcurl.dll";
+
 CurlLibrary load() {
-  // Linked as usual here; deferring the DLL's load is the linker's delay-load option.
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    throw std::runtime_error("libcurl could not be initialised");
+  HMODULE module = LoadLibraryW(CURL_DLL);
+  if (module == nullptr) {
+    throw std::runtime_error("cannot load libcurl.dll (error " + std::to_string(GetLastError()) +
+                             ")");
   }
-  return {&curl_easy_init,    &curl_easy_setopt,   &curl_easy_perform, &curl_easy_getinfo,
-          &curl_easy_cleanup, &curl_easy_strerror, &curl_slist_append, &curl_slist_free_all};
+  // The module stays loaded for the rest of the process.
+  return bind_curl_library(
+      [module](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); });
 }
 
 }  // namespace

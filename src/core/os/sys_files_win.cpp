@@ -41,12 +41,21 @@ std::error_code write_file_synced(const std::filesystem::path& file, const Conte
   return error;
 }
 
+// A virus scanner or a backup tool that holds the target open makes the rename fail for a
+// moment; it is tried again over about 200 ms before the failure counts.
 std::error_code replace_file_durably(const std::filesystem::path& from,
                                      const std::filesystem::path& to) {
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return {};
+  constexpr int ATTEMPTS = 5;
+  constexpr DWORD PAUSE_MS = 50;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return {};
+    }
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!held || attempt == ATTEMPTS) return {static_cast<int>(error), std::system_category()};
+    Sleep(PAUSE_MS);
   }
-  return last_error();
 }
 
 }  // namespace vexling::os
