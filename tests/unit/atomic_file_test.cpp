@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/write_conditions.h"
@@ -45,28 +47,52 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
     write("new");
     return false;
   };
+  // What stands in the way while the write runs.
+  enum class Obstacle { none, full_disk, program_holding_the_target };
   struct Case {
     const char* name;
     const char* target;  // in the folder, which holds "怨气.json" ("old") and "folder/inside"
-    std::optional<std::size_t> size_limit;
+    Obstacle obstacle;
     std::function<std::error_code(const fs::path&)> write;
-    std::errc why;
+    std::vector<std::errc> why;  // one of these
   };
   const Case cases[] = {
-      {"the disk fills up mid-file", "怨气.json", 1024,
+#ifdef _WIN32
+      // Windows says either, depending on its version.
+      {"another program holds the file",
+       "怨气.json",
+       Obstacle::program_holding_the_target,
        [&](const fs::path& t) { return write_file_atomically(t, big, FileMode::owner_only); },
-       std::errc::file_too_large},
-      {"the content gives up", "怨气.json", std::nullopt,
+       {std::errc::device_or_resource_busy, std::errc::permission_denied}},
+      {"a folder stands at the name",
+       "folder",
+       Obstacle::none,
+       [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
+       {std::errc::permission_denied}},
+#else
+      {"the disk fills up mid-file",
+       "怨气.json",
+       Obstacle::full_disk,
+       [&](const fs::path& t) { return write_file_atomically(t, big, FileMode::owner_only); },
+       {std::errc::file_too_large}},
+      {"a folder stands at the name",
+       "folder",
+       Obstacle::none,
+       [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
+       {std::errc::is_a_directory}},
+#endif
+      {"the content gives up",
+       "怨气.json",
+       Obstacle::none,
        [&](const fs::path& t) {
          return write_file_atomically(t, half_then_give_up, FileMode::normal);
        },
-       std::errc::operation_canceled},
-      {"a folder stands at the name", "folder", std::nullopt,
-       [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
-       std::errc::is_a_directory},
-      {"the folder is missing", "missing/怨气.json", std::nullopt,
+       {std::errc::operation_canceled}},
+      {"the folder is missing",
+       "missing/怨气.json",
+       Obstacle::none,
        [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::owner_only); },
-       std::errc::no_such_file_or_directory},
+       {std::errc::no_such_file_or_directory}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,11 +104,20 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
 
     std::error_code error;
     {
+#ifdef _WIN32
+      std::optional<testing::HeldOpen> held;
+      if (c.obstacle == Obstacle::program_holding_the_target) {
+        held.emplace(dir.path() / path_from_utf8(c.target));
+        ASSERT_TRUE(held->holds());
+      }
+#else
       std::optional<testing::FileSizeLimit> limit;
-      if (c.size_limit) limit.emplace(*c.size_limit);
+      if (c.obstacle == Obstacle::full_disk) limit.emplace(1024);
+#endif
       error = c.write(dir.path() / path_from_utf8(c.target));
     }
-    EXPECT_EQ(error, std::make_error_code(c.why)) << error.message();
+    EXPECT_TRUE(std::ranges::any_of(c.why, [&](std::errc why) { return error == why; }))
+        << error.message();
     EXPECT_EQ(names_in(dir.path()), before);
     EXPECT_EQ(read_bytes(dir.path() / path_from_utf8("怨气.json")), "old");
     EXPECT_EQ(read_bytes(dir.path() / "folder" / "inside"), "kept");
@@ -118,11 +153,15 @@ TEST(AtomicFile, TheModeDecidesWhoMayReadTheFile) {
       fs::permissions(target, *c.existing);
     }
     write_bytes(path_from_utf8(path_to_utf8(target) + ".tmp"), "left by a crash");
+#ifndef _WIN32  // Windows has no umask nor these modes: the folder's access rules decide there
     const testing::Umask umask(c.umask);
+#endif
 
     EXPECT_FALSE(write_file_atomically(target, "新的", c.mode));
     EXPECT_EQ(read_bytes(target), "新的");
+#ifndef _WIN32
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, c.expected);
+#endif
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"怨气日历 2024.csv"});
   }
 }

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 constexpr fs::perms OWNER_FILE = fs::perms::owner_read | fs::perms::owner_write;
 constexpr fs::perms WIDE_FILE = OWNER_FILE | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms WIDE_DIR = fs::perms::owner_all | fs::perms::group_read |
@@ -26,8 +27,12 @@ constexpr fs::perms WIDE_DIR = fs::perms::owner_all | fs::perms::group_read |
 fs::perms modes_of(const fs::path& path) {
   return fs::symlink_status(path).permissions() & fs::perms::all;
 }
+#endif
 
 TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no umask nor owner-only modes on Windows: the per-user folder is private";
+#else
   for (const mode_t mask : {022, 000, 0277}) {
     SCOPED_TRACE(mask);
     testing::TempDir dir;
@@ -40,9 +45,13 @@ TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
     EXPECT_EQ(modes_of(dir.path() / "vexling.db"), OWNER_FILE);
     EXPECT_EQ(modes_of(dir.path() / "data" / "screenshots"), fs::perms::owner_all);
   }
+#endif
 }
 
 TEST(PrivateFiles, WiderModesLeftBehindAreNarrowedButNeverThroughALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no modes to narrow on Windows, and no links or named pipes to plant here";
+#else
   testing::TempDir dir;
   const fs::path data = dir.path() / "data", outside = dir.path() / "outside";
   fs::create_directories(data / "screenshots");
@@ -66,6 +75,7 @@ TEST(PrivateFiles, WiderModesLeftBehindAreNarrowedButNeverThroughALink) {
   EXPECT_EQ(modes_of(outside), WIDE_FILE);
   EXPECT_EQ(modes_of(data / "chosen cards"), WIDE_DIR);
   EXPECT_EQ(modes_of(data / "chosen cards" / "card.png"), WIDE_FILE);
+#endif
 }
 
 }  // namespace
