@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "core/atomic_file.h"
 #include "core/data_folder.h"
@@ -28,6 +30,41 @@ fs::perms modes_of(const fs::path& path) {
   return fs::symlink_status(path).permissions() & fs::perms::all;
 }
 #endif
+
+// A small regular file is read whole; anything else is refused, never read.
+TEST(PrivateFiles, ReadsASmallRegularFileAndRefusesAnythingElse) {
+  using Status = os::PrivateRead::Status;
+  const std::string secret = "密码";  // the bound below, in bytes
+  const auto write = [](const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    Status status;
+    std::string content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"exactly the bound", [&](const fs::path& f) { write(f, secret); }, Status::read, secret, ""},
+      {"empty", [&](const fs::path& f) { write(f, ""); }, Status::read, "", ""},
+      {"one byte more", [&](const fs::path& f) { write(f, secret + "!"); }, Status::refused, "",
+       "it is too long"},
+      {"missing", [](const fs::path&) {}, Status::missing, "", ""},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, Status::refused, "",
+       "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const fs::path file = dir.path() / path_from_utf8("会话.json");
+    c.make(file);
+    const os::PrivateRead got = os::read_private_file(file, secret.size());
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.content, c.content);
+    EXPECT_EQ(got.reason, c.reason);
+  }
+}
 
 TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
 #ifdef _WIN32
