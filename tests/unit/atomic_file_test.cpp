@@ -47,50 +47,44 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
     write("new");
     return false;
   };
-  // What stands in the way while the write runs.
-  enum class Obstacle { none, full_disk, program_holding_the_target };
+  // An obstacle the write meets: a disk that fills up; on Windows, where no disk fills up for
+  // one process, another program holding the file (the system says either reason, by version).
+#ifdef _WIN32
+  const char* const blocked = "another program holds the file";
+  const std::vector blocked_why = {std::errc::device_or_resource_busy,
+                                   std::errc::permission_denied};
+  const std::errc folder_why = std::errc::permission_denied;  // the replace over it is refused
+#else
+  const char* const blocked = "the disk fills up mid-file";
+  const std::vector blocked_why = {std::errc::file_too_large};
+  const std::errc folder_why = std::errc::is_a_directory;
+#endif
   struct Case {
     const char* name;
     const char* target;  // in the folder, which holds "怨气.json" ("old") and "folder/inside"
-    Obstacle obstacle;
+    bool blocked;
     std::function<std::error_code(const fs::path&)> write;
     std::vector<std::errc> why;  // one of these
   };
   const Case cases[] = {
-#ifdef _WIN32
-      // Windows says either, depending on its version.
-      {"another program holds the file",
-       "怨气.json",
-       Obstacle::program_holding_the_target,
+      {blocked, "怨气.json", true,
        [&](const fs::path& t) { return write_file_atomically(t, big, FileMode::owner_only); },
-       {std::errc::device_or_resource_busy, std::errc::permission_denied}},
-      {"a folder stands at the name",
-       "folder",
-       Obstacle::none,
-       [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
-       {std::errc::permission_denied}},
-#else
-      {"the disk fills up mid-file",
-       "怨气.json",
-       Obstacle::full_disk,
-       [&](const fs::path& t) { return write_file_atomically(t, big, FileMode::owner_only); },
-       {std::errc::file_too_large}},
-      {"a folder stands at the name",
-       "folder",
-       Obstacle::none,
-       [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
-       {std::errc::is_a_directory}},
-#endif
+       blocked_why},
       {"the content gives up",
        "怨气.json",
-       Obstacle::none,
+       false,
        [&](const fs::path& t) {
          return write_file_atomically(t, half_then_give_up, FileMode::normal);
        },
        {std::errc::operation_canceled}},
+      {"a folder stands at the name",
+       "folder",
+       false,
+       [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
+       {folder_why}},
       {"the folder is missing",
        "missing/怨气.json",
-       Obstacle::none,
+       false,
        [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::owner_only); },
        {std::errc::no_such_file_or_directory}},
   };
@@ -106,13 +100,13 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
     {
 #ifdef _WIN32
       std::optional<testing::HeldOpen> held;
-      if (c.obstacle == Obstacle::program_holding_the_target) {
+      if (c.blocked) {
         held.emplace(dir.path() / path_from_utf8(c.target));
         ASSERT_TRUE(held->holds());
       }
 #else
       std::optional<testing::FileSizeLimit> limit;
-      if (c.obstacle == Obstacle::full_disk) limit.emplace(1024);
+      if (c.blocked) limit.emplace(1024);
 #endif
       error = c.write(dir.path() / path_from_utf8(c.target));
     }
