@@ -63,8 +63,10 @@ TEST_F(TrayIconFileTest, AnExistingFileIsReusedUntouched) {
   other.fill(QColor("#0000FF"));
   ASSERT_TRUE(QImageWriter(path, "ico").write(other));
   const std::filesystem::path file = path_from_utf8(path.toStdString());
-  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-  std::filesystem::last_write_time(file, old_time);
+  std::filesystem::last_write_time(
+      file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+  // As stored: MinGW's libstdc++ sets the time in whole seconds.
+  const auto old_time = std::filesystem::last_write_time(file);
   QFile before(path);
   ASSERT_TRUE(before.open(QIODevice::ReadOnly));
   const QByteArray bytes = before.readAll();
