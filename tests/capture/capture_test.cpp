@@ -1,5 +1,6 @@
 // Full-screen and region capture on a real X server with two monitors side by side
 // (1024 x 768 each, 2048 x 768 in all), a known pattern on screen and real input from xdotool.
+// Everything is in physical pixels, also when the toolkit scales (QT_SCALE_FACTOR).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -41,7 +43,10 @@ class PatternWindow final : public QWidget {
       for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pattern(x, y));
     }
     _image = image;
-    setGeometry(0, 0, 2048, 768);
+    // Logical pixels scale about the top-left screen corner (0, 0).
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    setGeometry(0, 0, static_cast<int>(std::ceil(2048 / ratio)),
+                static_cast<int>(std::ceil(768 / ratio)));
     show();
     QElapsedTimer clock;
     clock.start();
@@ -52,7 +57,12 @@ class PatternWindow final : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, _image); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);  // one pattern pixel per screen pixel
+    painter.drawImage(0, 0, _image);
+  }
 
  private:
   QImage _image;
@@ -116,10 +126,12 @@ class CaptureTest : public ::testing::Test {
 };
 
 TEST_F(CaptureTest, VirtualScreenSpansBothMonitors) {
-  QList<QRect> monitors;
-  for (const QScreen* screen : QGuiApplication::screens()) monitors << screen->geometry();
-  EXPECT_TRUE(monitors.contains(QRect(0, 0, 1024, 768)));
-  EXPECT_TRUE(monitors.contains(QRect(1024, 0, 1024, 768)));
+  QList<QPoint> corners;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    corners << platform::device_geometry(*screen).topLeft();
+  }
+  EXPECT_TRUE(corners.contains(QPoint(0, 0)));
+  EXPECT_TRUE(corners.contains(QPoint(1024, 0)));
   EXPECT_EQ(platform::virtual_screen(), QRect(0, 0, 2048, 768));
 }
 
@@ -134,9 +146,12 @@ TEST_F(CaptureTest, DraggedRegionMatchesWhatWasOnScreen) {
     QPoint from, to, origin;
     QSize size;
   };
+  // Corners off the 3-pixel grid of a 1.5 scale, and the far corner of the screen.
   const Case cases[] = {
       {{100, 100}, {300, 250}, {100, 100}, {200, 150}},
       {{1150, 400}, {950, 300}, {950, 300}, {200, 100}},  // backwards, across both monitors
+      {{301, 202}, {1502, 700}, {301, 202}, {1201, 498}},
+      {{1900, 600}, {2047, 767}, {1900, 600}, {147, 167}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.from.x() << "," << c.from.y());
