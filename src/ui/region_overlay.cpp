@@ -79,9 +79,8 @@ void RegionOverlay::paintEvent(QPaintEvent*) {
 
 bool RegionOverlay::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched != windowHandle() ||
-      (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-       type != QEvent::MouseButtonRelease)) {
+  if (watched != windowHandle() || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                                    type != QEvent::MouseButtonRelease)) {
     return QWidget::eventFilter(watched, event);
   }
   const auto* mouse = static_cast<const QMouseEvent*>(event);

@@ -121,8 +121,9 @@ QRect span(QPoint a, QPoint b) {
 class DpiCaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(run_until([&] { return mismatches(_manager.capture_fullscreen(), {0, 0}) == 0; }))
-        << "the pattern did not reach the screen";
+    ASSERT_TRUE(run_until([&] {
+      return mismatches(_manager.capture_fullscreen(), {0, 0}) == 0;
+    })) << "the pattern did not reach the screen";
   }
 
   // A region capture with the pointer dragged from from to to while the overlay is up.
@@ -183,8 +184,8 @@ TEST_F(DpiCaptureTest, ADraggedRectangleIsExactlyThosePixels) {
       {{1700, 900}, corner},      // the bottom-right corner is within reach
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.from.x() << "," << c.from.y() << " -> " << c.to.x()
-                                      << "," << c.to.y());
+    SCOPED_TRACE(::testing::Message()
+                 << c.from.x() << "," << c.from.y() << " -> " << c.to.x() << "," << c.to.y());
     const auto image = drag(c.from, c.to);
     ASSERT_TRUE(image.has_value());
     const QRect expected = span(c.from, c.to);
