@@ -6,17 +6,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cmath>
 #include <memory>
 #include <optional>
 
 #include "platform/virtual_screen.h"
+#include "support/screen_pattern.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 #include "ui/screenshot.h"
@@ -26,28 +25,16 @@ namespace {
 
 using namespace vexling::testing;
 
-// The colour the pattern window shows at screen point (x, y): unique over the whole screen.
-QRgb pattern(int x, int y) { return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8)); }
-
 void run_events(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
-class PatternWindow final : public QWidget {
+// The pattern over both monitors, on screen before the first case.
+class ShownPattern final : public PatternWindow {
  public:
-  PatternWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {
-    QImage image(2048, 768, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pattern(x, y));
-    }
-    _image = image;
-    // Logical pixels scale about the top-left screen corner (0, 0).
-    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    setGeometry(0, 0, static_cast<int>(std::ceil(2048 / ratio)),
-                static_cast<int>(std::ceil(768 / ratio)));
-    show();
+  ShownPattern() : PatternWindow(QSize(2048, 768), Qt::X11BypassWindowManagerHint) {
     QElapsedTimer clock;
     clock.start();
     while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < 3000) {
@@ -55,31 +42,7 @@ class PatternWindow final : public QWidget {
     }
     run_events(300);  // let the first paint reach the server
   }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
-    painter.scale(1 / ratio, 1 / ratio);  // one pattern pixel per screen pixel
-    painter.drawImage(0, 0, _image);
-  }
-
- private:
-  QImage _image;
 };
-
-// Pixels of image that differ from the pattern at screen offset origin.
-int mismatches(const QImage& image, QPoint origin) {
-  int wrong = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) != (pattern(origin.x() + x, origin.y() + y) & 0xFFFFFF)) {
-        ++wrong;
-      }
-    }
-  }
-  return wrong;
-}
 
 class CaptureTest : public ::testing::Test {
  protected:
@@ -122,7 +85,7 @@ class CaptureTest : public ::testing::Test {
 
   TempDataDir _data;
   ScreenshotManager _manager;
-  PatternWindow _pattern;
+  ShownPattern _pattern;
 };
 
 TEST_F(CaptureTest, VirtualScreenSpansBothMonitors) {

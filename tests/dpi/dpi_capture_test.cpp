@@ -9,18 +9,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#include "support/screen_pattern.h"
 #include "support/temp_dir.h"
 #include "ui/region_overlay.h"
 #include "ui/screenshot.h"
@@ -28,10 +27,10 @@
 namespace vexling {
 namespace {
 
+using testing::mismatches;
+
 int g_dpi = 96;
 QSize g_screen(1920, 1080);
-
-QRgb pattern(int x, int y) { return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8)); }
 
 bool run_until(const std::function<bool()>& done, int timeout_ms = 5000) {
   QElapsedTimer clock;
@@ -42,19 +41,6 @@ bool run_until(const std::function<bool()>& done, int timeout_ms = 5000) {
     loop.exec();
   }
   return done();
-}
-
-// Pixels of image that differ from the pattern at screen offset origin.
-int mismatches(const QImage& image, QPoint origin) {
-  int wrong = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) != (pattern(origin.x() + x, origin.y() + y) & 0xFFFFFF)) {
-        ++wrong;
-      }
-    }
-  }
-  return wrong;
 }
 
 QRect window_rect(const QWidget& widget) {
@@ -86,32 +72,6 @@ QPoint cursor() {
   GetCursorPos(&p);
   return QPoint(p.x, p.y);
 }
-
-// A frameless window over the whole screen, painted in physical pixels.
-class PatternWindow final : public QWidget {
- public:
-  PatternWindow() : QWidget(nullptr, Qt::FramelessWindowHint) {
-    _image = QImage(g_screen, QImage::Format_RGB32);
-    for (int y = 0; y < _image.height(); ++y) {
-      for (int x = 0; x < _image.width(); ++x) _image.setPixel(x, y, pattern(x, y));
-    }
-    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    setGeometry(0, 0, static_cast<int>(std::ceil(g_screen.width() / ratio)),
-                static_cast<int>(std::ceil(g_screen.height() / ratio)));
-    show();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
-    painter.scale(1 / ratio, 1 / ratio);
-    painter.drawImage(0, 0, _image);
-  }
-
- private:
-  QImage _image;
-};
 
 QRect span(QPoint a, QPoint b) {
   return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
@@ -157,7 +117,7 @@ class DpiCaptureTest : public ::testing::Test {
 
   testing::TempDataDir _data;
   ScreenshotManager _manager;
-  PatternWindow _pattern;
+  testing::PatternWindow _pattern{g_screen, {}};
 };
 
 TEST_F(DpiCaptureTest, TheScreenIsScaledAsThePrefixSays) {
