@@ -103,8 +103,14 @@ TEST_F(ScreenshotManagerTest, ACardInTheDefaultFolderIsOwnerOnlyOneInAChosenFold
   _manager.set_save_dir(path_to_utf8(elsewhere.path()));
   const fs::path chosen = path_from_utf8(_manager.capture_pet(nullptr, 10, "平静", ""));
   ::umask(old_mask);
-  const auto modes = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
   EXPECT_EQ(kept.parent_path(), default_dir());
+  EXPECT_EQ(chosen.parent_path(), elsewhere.path());
+  EXPECT_TRUE(is_png(kept));
+  EXPECT_TRUE(is_png(chosen));
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX modes to check (only a read-only flag)";
+#endif
+  const auto modes = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
   EXPECT_EQ(modes(default_dir()), fs::perms::owner_all);
   EXPECT_EQ(modes(kept), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(modes(chosen), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
