@@ -29,7 +29,7 @@ if [ "$step" = build ]; then
   start=$(date +%s%N)
   "$source_root/scripts/package-windows" "$build"
   setup=$(ls "$build"/vexling-setup-*.exe)
-  echo "installer built in $(elapsed $start) s, $(stat -c %s "$setup") bytes"
+  echo "installer built in $(elapsed "$start") s, $(stat -c %s "$setup") bytes"
   exit 0
 fi
 [ "$step" = install ] || fail "unknown step $step"
@@ -70,7 +70,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.err" &
 xvfb_pid=$!
 exec 3>&-
 poll 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
@@ -94,7 +95,7 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexling'
 start=$(date +%s%N)
 "$wine" 'C:\setup.exe' /S || fail "the silent install failed"
 "$wineserver" -w
-install_time=$(elapsed $start)
+install_time=$(elapsed "$start")
 
 location=$(reg_value "$uninstall_key" InstallLocation) || fail "no Uninstall key"
 appdata=$("$wine" cmd /c 'echo %APPDATA%' | tr -d '\r')
@@ -110,6 +111,7 @@ diff -u "$here/files.txt" "$work/files" || fail "the installed files differ from
 shortcut="$(unix_path "$appdata")/Microsoft/Windows/Start Menu/Programs/Vexling.lnk"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 # The link names its target as a list of the path's parts after the drive.
+# shellcheck disable=SC1003 # one backslash between the parts
 target=$(strings -e l "$shortcut" | paste -sd '\\')
 [[ "$target" == *"${location#C:\\}\\vexling.exe"* ]] ||
   fail "the shortcut does not start $location\\vexling.exe: $target"
@@ -122,7 +124,7 @@ start=$(date +%s%N)
 status=0
 VEXLING_EXIT_AFTER_FIRST_PAINT=1 VEXLING_NETWORK_PROBE_HOST=127.0.0.1 \
   "$wine" "$program" >"$work/out" 2>"$work/err" || status=$?
-start_time=$(elapsed $start)
+start_time=$(elapsed "$start")
 [ "$status" = 0 ] || fail "the installed program ended with $status: $(cat "$work/err")"
 data=$(unix_path "$appdata")/vexling
 [ -f "$data/vexling.db" ] || fail "no database in %APPDATA%\\vexling"
