@@ -11,6 +11,8 @@ step=$1
 source_root=$2
 build=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/display.sh
+source "$here/../support/display.sh"
 # xwininfo prints window names in the locale's character set.
 export LC_ALL=C.UTF-8
 
@@ -64,26 +66,10 @@ fi
 
 [ "$step" = run ] || fail "unknown step $step"
 
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
 home="$work/home"
 mkdir -p "$home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
 chmod 700 "$work/runtime"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.err" &
-xvfb_pid=$!
-exec 3>&-
-poll 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-display=:$(cat "$work/display")
+start_xvfb "$work"
 
 # Modification times of everything already there, to find what the run writes.
 touch "$work/before"

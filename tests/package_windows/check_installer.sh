@@ -14,6 +14,8 @@ step=$1
 source_root=$2
 build=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/display.sh
+source "$here/../support/display.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -55,23 +57,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$HOME"
 
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.err" &
-xvfb_pid=$!
-exec 3>&-
-poll 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+start_xvfb "$work"
+export DISPLAY=$display
 
 "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
