@@ -4,7 +4,8 @@
 #   install  in a fresh Wine prefix that cannot reach the host's files (no Z: drive): a
 #            silent install gives the listed files, the "Vexling" Start-menu shortcut and the
 #            Uninstall key and no Run value; the installed program, with only the installed
-#            DLLs, paints and exits 0, keeps its data under %APPDATA%\vexling and fails
+#            DLLs, paints and exits 0, shows the calm picture, keeps its data under
+#            %APPDATA%\vexling, writes nothing into its folder and fails
 #            without its platform plugin; /AUTOSTART sets the Run value the program's own
 #            autostart writes; the silent uninstaller takes away the files, the shortcut, the
 #            Run value and the key, and keeps the data.
@@ -14,6 +15,8 @@ step=$1
 source_root=$2
 build=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# xwininfo prints window names in the locale's character set.
+export LC_ALL=C.UTF-8
 # shellcheck source-path=SCRIPTDIR source=../support/display.sh
 source "$here/../support/display.sh"
 
@@ -115,6 +118,16 @@ start_time=$(elapsed "$start")
 [ "$status" = 0 ] || fail "the installed program ended with $status: $(cat "$work/err")"
 data=$(unix_path "$appdata")/vexling
 [ -f "$data/vexling.db" ] || fail "no database in %APPDATA%\\vexling"
+
+# As the user sees it: the calm picture from the installed 抠图 on the screen.
+VEXLING_NETWORK_PROBE_HOST=127.0.0.1 "$wine" "$program" >"$work/out" 2>"$work/err" &
+app_pid=$!
+poll 20 has_pet_window || fail "no pet window: $(cat "$work/err")"
+poll 10 calm_pet_drawn "$(pet_window)" vexling.exe "$work" ||
+  fail "the pet is not the calm picture (green, ink: $(cat "$work/counts"))"
+"$wineserver" -k
+wait "$app_pid" || true
+app_pid=
 written=$(find "$folder" -newer "$work/before")
 [ -z "$written" ] || fail "the program wrote into its installed folder: $written"
 
@@ -151,4 +164,5 @@ mv "$work/qwindows.dll" "$folder/platforms/"
 if reg_value "$run_key" Vexling >/dev/null; then fail "the Run value is left"; fi
 if "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then fail "the Uninstall key is left"; fi
 [ -f "$data/vexling.db" ] || fail "the uninstaller removed the user's data"
-echo "install $install_time s, start to first paint and exit $start_time s"
+echo "install $install_time s, start to first paint and exit $start_time s;" \
+  "pet drawn (green, ink: $(cat "$work/counts"))"
