@@ -255,16 +255,21 @@ TEST(SyncEngine, MonitorSyncsWhenTheNetworkComesUpAndStopsAfterDisable) {
   std::atomic<int> runs{0};
   engine->set_sync_callback([&](const auto& moods) { runs += moods ? 0 : 1; });
   engine->enable();
-  std::this_thread::sleep_for(600ms);  // several probes; the network stays up
-  EXPECT_TRUE(engine->is_online());
-  EXPECT_EQ(runs, 1);  // only the change from offline to online triggers a run
+  // The first probe finds the network and starts a run; how soon depends on the machine.
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (runs == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(engine->is_online());
+  std::this_thread::sleep_for(600ms);  // several more probes; the network stays up
+  EXPECT_EQ(runs, 1);                  // only the change from offline to online triggers a run
   engine->disable();
   std::this_thread::sleep_for(300ms);  // the loop ends after its current sleep
   service.reset();                     // the probe target goes away
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(engine->is_online()) << "a probe ran after disable";
   engine->enable();  // a new monitor sees the network down
-  for (int i = 0; i < 100 && engine->is_online(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 1000 && engine->is_online(); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(engine->is_online());
   engine->disable();
 }
