@@ -67,7 +67,7 @@ TEST_F(RunValue, QuotesAProgramPathWithSpacesAndChinese) {
   fs::copy_file(own_program(), copy);
 
   ChildProcess child(copy, {wide(ENABLE_AUTOSTART)});
-  EXPECT_EQ(child.read_line(), "0");
+  EXPECT_EQ(child.read_line(), std::string("0"));
   ASSERT_EQ(child.wait_for_exit(), 0u);
   EXPECT_EQ(run_value(), L"\"" + copy.wstring() + L"\"");
   EXPECT_TRUE(_autostart->enabled());

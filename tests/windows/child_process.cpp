@@ -3,6 +3,22 @@
 #include <stdexcept>
 
 namespace vexling::testing {
+namespace {
+
+// Every child is in this job, which the system ends with this process: a test killed by its
+// time-out leaves no helper behind holding a lock.
+HANDLE children_job() {
+  static const HANDLE job = [] {
+    const HANDLE created = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    return created;
+  }();
+  return job;
+}
+
+}  // namespace
 
 std::filesystem::path own_program() {
   std::wstring path(32768, L'\0');
@@ -27,16 +43,26 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   startup.hStdOutput = write_end;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &info);
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
   const DWORD error = GetLastError();
   CloseHandle(write_end);  // the pipe ends when the child's copy closes
   if (!started) {
     CloseHandle(_output);
     throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
   }
-  CloseHandle(info.hThread);
   _process = info.hProcess;
+  // In the job before it runs, so that it cannot outlive this process.
+  const bool in_job = AssignProcessToJobObject(children_job(), _process);
+  const DWORD job_error = GetLastError();
+  ResumeThread(info.hThread);
+  CloseHandle(info.hThread);
+  if (!in_job) {
+    kill();
+    CloseHandle(_process);
+    CloseHandle(_output);
+    throw std::runtime_error("AssignProcessToJobObject failed: " + std::to_string(job_error));
+  }
 }
 
 ChildProcess::~ChildProcess() {

@@ -8,7 +8,7 @@
 #include "helper_modes.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = vexling::testing::run_helper_mode(argc, argv)) return *status;
+  if (const auto status = vexling::testing::run_helper_mode()) return *status;
   ::testing::InitGoogleTest(&argc, argv);
   std::optional<QApplication> app;
   if (!GTEST_FLAG_GET(list_tests)) app.emplace(argc, argv);
