@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "core/atomic_file.h"
 #include "core/data_folder.h"
 #include "core/os/sys_paths.h"
+#include "read_file.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
 
@@ -46,8 +44,7 @@ TEST(UserDataBase, HoldsTheDataFolderUnderAChineseAppData) {
   ASSERT_FALSE(write_file_atomically(folder / "vexling.db-probe", "数据", FileMode::owner_only));
 
   // Read back through the expected wide name, not through the code under test.
-  std::ifstream in(fs::path(roaming.wstring() + L"\\vexling\\vexling.db-probe"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "数据");
+  EXPECT_EQ(read_all(roaming.wstring() + L"\\vexling\\vexling.db-probe"), "数据");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "core/atomic_file.h"
 #include "core/os/sys_files.h"
+#include "read_file.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
 
@@ -12,11 +12,6 @@ namespace vexling::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <fstream>
-#include <iterator>
 
 #include "core/atomic_file.h"
 #include "platform/secret_store.h"
+#include "read_file.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
 
@@ -17,11 +16,6 @@ namespace fs = std::filesystem;
 // A session token as the service could send it, with Chinese text so that a byte-width or
 // code-page slip shows.
 const std::string TOKEN = "会话令牌-r:5f1c9e2a7b3d48c6-用户数据";
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Wine's DPAPI uses one fixed key: these cases prove the calls and the encoding, not that
 // another user could not read the token.
