@@ -68,6 +68,18 @@ int handles_of_this_process() {
   return count;
 }
 
+// Who holds the keyboard, for a failure message.
+std::string foreground_window() {
+  const HWND window = GetForegroundWindow();
+  if (window == nullptr) return "nobody";
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof(name));
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return std::string(name) + " of process " + std::to_string(process) +
+         (process == GetCurrentProcessId() ? " (this one)" : "");
+}
+
 // Counts the presses of one key the line edit receives.
 class KeyCounter : public QObject {
  public:
@@ -94,10 +106,12 @@ class KeyboardHook : public ::testing::Test {
  protected:
   void SetUp() override {
     _edit.show();
-    _edit.activateWindow();
-    _edit.setFocus();
-    ASSERT_TRUE(wait_until([this] { return QApplication::focusWidget() == &_edit; }))
-        << "the line edit never got the keyboard focus";
+    // Asked again while waiting: a request made before the window is mapped can be lost.
+    ASSERT_TRUE(wait_until([this] {
+      _edit.activateWindow();
+      return QApplication::focusWidget() == &_edit;
+    })) << "the line edit never got the keyboard focus; the foreground is "
+        << foreground_window();
   }
   void TearDown() override { _listener->stop(); }
 
