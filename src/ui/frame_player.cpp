@@ -31,6 +31,12 @@ void FramePlayer::cancel() {
 }
 
 void FramePlayer::advance() {
+  // Windows timers can fire up to a millisecond before their time: wait out the rest, so that
+  // no frame and no completion comes early.
+  if (const qint64 left = _next_due_ms - _started.elapsed(); left > 0) {
+    _timer.start(int(left));
+    return;
+  }
   if (_index >= _frames.size()) {
     Done done = std::exchange(_on_done, nullptr);
     if (done) done();

@@ -1,8 +1,11 @@
 #pragma once
 // The region-selection overlay: a borderless, always-on-top window over the whole virtual
 // screen that shows a frozen picture of it under a 30 % black veil, with a crosshair pointer
-// and the dragged rectangle in white. Pointer positions are reported in overlay coordinates
-// (screen position minus the virtual screen's origin). It deletes itself when closed.
+// and the dragged rectangle in white. Everything here is in physical pixels, one picture
+// pixel per screen pixel whatever the display scaling: the window is placed so that it covers
+// the virtual screen's physical rectangle, and pointer positions are reported in overlay
+// coordinates (physical pixels from the virtual screen's top-left corner). It deletes itself
+// when closed.
 
 #include <QImage>
 #include <QRect>
@@ -21,24 +24,26 @@ class RegionOverlay final : public QWidget {
     std::function<void()> escape;
   };
 
+  // virtual_screen is in physical pixels; frozen is its picture, one pixel per screen pixel.
   RegionOverlay(QWidget* owner, QImage frozen, const QRect& virtual_screen, Handlers handlers);
 
-  // The white selection rectangle, replacing any earlier one; none removes it.
+  // The white selection rectangle in overlay coordinates, replacing any earlier one; none
+  // removes it.
   void set_selection(std::optional<QRect> selection);
   std::optional<QRect> selection() const { return _selection; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Pointer events are taken from the overlay's window, where their positions are still
+  // exact: the widget layer rounds them to whole logical pixels, and at a device pixel ratio
+  // of 1.5 a logical pixel is one and a half screen pixels.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QPoint overlay_pos(const QMouseEvent* event) const;
+  qreal device_pixel_ratio() const;
 
   QImage _frozen;
-  QPoint _origin;
   Handlers _handlers;
   std::optional<QRect> _selection;
 };

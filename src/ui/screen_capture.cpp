@@ -17,16 +17,18 @@
 namespace vexling {
 namespace {
 
-// Every monitor grabbed on its own and painted at its place in the virtual screen; parts of
-// the rectangle that no monitor covers stay black.
+// Every monitor grabbed on its own (in its physical pixels) and painted at its physical place
+// in the virtual screen, one image pixel per screen pixel; parts of the rectangle that no
+// monitor covers stay black.
 QImage grab_virtual_screen(const QRect& virtual_screen) {
   QImage image(virtual_screen.size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter painter(&image);
   for (QScreen* screen : QGuiApplication::screens()) {
     QPixmap grab = screen->grabWindow(0);
-    grab.setDevicePixelRatio(1.0);  // one image pixel per screen pixel
-    painter.drawPixmap(screen->geometry().topLeft() - virtual_screen.topLeft(), grab);
+    grab.setDevicePixelRatio(1.0);
+    painter.drawPixmap(platform::device_geometry(*screen).topLeft() - virtual_screen.topLeft(),
+                       grab);
   }
   return image;
 }

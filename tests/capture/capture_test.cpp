@@ -1,11 +1,11 @@
 // Full-screen and region capture on a real X server with two monitors side by side
 // (1024 x 768 each, 2048 x 768 in all), a known pattern on screen and real input from xdotool.
+// Everything is in physical pixels, also when the toolkit scales (QT_SCALE_FACTOR).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/virtual_screen.h"
+#include "support/screen_pattern.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 #include "ui/screenshot.h"
@@ -24,25 +25,16 @@ namespace {
 
 using namespace vexling::testing;
 
-// The colour the pattern window shows at screen point (x, y): unique over the whole screen.
-QRgb pattern(int x, int y) { return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8)); }
-
 void run_events(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
-class PatternWindow final : public QWidget {
+// The pattern over both monitors, on screen before the first case.
+class ShownPattern final : public PatternWindow {
  public:
-  PatternWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {
-    QImage image(2048, 768, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pattern(x, y));
-    }
-    _image = image;
-    setGeometry(0, 0, 2048, 768);
-    show();
+  ShownPattern() : PatternWindow(QSize(2048, 768), Qt::X11BypassWindowManagerHint) {
     QElapsedTimer clock;
     clock.start();
     while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < 3000) {
@@ -50,26 +42,7 @@ class PatternWindow final : public QWidget {
     }
     run_events(300);  // let the first paint reach the server
   }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, _image); }
-
- private:
-  QImage _image;
 };
-
-// Pixels of image that differ from the pattern at screen offset origin.
-int mismatches(const QImage& image, QPoint origin) {
-  int wrong = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) != (pattern(origin.x() + x, origin.y() + y) & 0xFFFFFF)) {
-        ++wrong;
-      }
-    }
-  }
-  return wrong;
-}
 
 class CaptureTest : public ::testing::Test {
  protected:
@@ -112,14 +85,16 @@ class CaptureTest : public ::testing::Test {
 
   TempDataDir _data;
   ScreenshotManager _manager;
-  PatternWindow _pattern;
+  ShownPattern _pattern;
 };
 
 TEST_F(CaptureTest, VirtualScreenSpansBothMonitors) {
-  QList<QRect> monitors;
-  for (const QScreen* screen : QGuiApplication::screens()) monitors << screen->geometry();
-  EXPECT_TRUE(monitors.contains(QRect(0, 0, 1024, 768)));
-  EXPECT_TRUE(monitors.contains(QRect(1024, 0, 1024, 768)));
+  QList<QPoint> corners;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    corners << platform::device_geometry(*screen).topLeft();
+  }
+  EXPECT_TRUE(corners.contains(QPoint(0, 0)));
+  EXPECT_TRUE(corners.contains(QPoint(1024, 0)));
   EXPECT_EQ(platform::virtual_screen(), QRect(0, 0, 2048, 768));
 }
 
@@ -134,9 +109,12 @@ TEST_F(CaptureTest, DraggedRegionMatchesWhatWasOnScreen) {
     QPoint from, to, origin;
     QSize size;
   };
+  // Corners off the 3-pixel grid of a 1.5 scale, and the far corner of the screen.
   const Case cases[] = {
       {{100, 100}, {300, 250}, {100, 100}, {200, 150}},
       {{1150, 400}, {950, 300}, {950, 300}, {200, 100}},  // backwards, across both monitors
+      {{301, 202}, {1502, 700}, {301, 202}, {1201, 498}},
+      {{1900, 600}, {2047, 767}, {1900, 600}, {147, 167}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.from.x() << "," << c.from.y());

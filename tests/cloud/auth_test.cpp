@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -24,10 +25,23 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::CloudStandIn;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::Not;
 
 constexpr const char* PHONE = "13800000000";
+
+// gtest's own regular expressions are a small subset on Windows (no classes, counts or
+// groups); std::regex reads the same pattern everywhere.
+MATCHER_P(MatchesWhole, pattern, "matches " + ::testing::PrintToString(pattern)) {
+  return std::regex_match(arg, std::regex(pattern));
+}
+
+// What the session file holds in place of the token: the keyring entry's id on Linux, the
+// bytes DPAPI protected (base64) on Windows.
+#ifdef _WIN32
+constexpr const char* PROTECTED_TOKEN = "[A-Za-z0-9+/]+=*";
+#else
+constexpr const char* PROTECTED_TOKEN = "secret-service:[-0-9a-f]{36}";
+#endif
 
 // Collects the one value a background callback delivers.
 template <class T>
@@ -135,10 +149,12 @@ TEST_F(AuthTest, PhoneSignInWritesOnlyAKeyringReferenceToTheFile) {
   EXPECT_EQ(auth.get_current_user(), result.user_id);
 
   const std::string text = read_text(session_file());
-  EXPECT_THAT(text, MatchesRegex(*result.user_id + "\nsecret-service:[-0-9a-f]{36}"));
+  EXPECT_THAT(text, MatchesWhole(*result.user_id + "\n" + PROTECTED_TOKEN));
   EXPECT_TRUE(text.find(*result.token) == std::string::npos) << "the token is in the file";
+#ifndef _WIN32  // Windows has no such modes: the per-user folder keeps the file private there
   EXPECT_EQ(fs::status(session_file()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_FALSE(fs::exists(data.path() / ".session.tmp"));
 
   // A fresh manager, as after a restart, gets the token back through the keyring.
@@ -148,10 +164,13 @@ TEST_F(AuthTest, PhoneSignInWritesOnlyAKeyringReferenceToTheFile) {
   EXPECT_TRUE(restarted.get_session_token() == result.token);
   EXPECT_TRUE(restarted.is_logged_in());
 
-  // Signing in again replaces the reference and drops the old keyring entry.
-  const std::string old_reference = text.substr(text.find('\n') + 1);
+  // Signing in again replaces the reference and drops the old keyring entry (DPAPI keeps
+  // nothing outside the file, which the new one replaced).
+  [[maybe_unused]] const std::string old_reference = text.substr(text.find('\n') + 1);
   ASSERT_TRUE(auth.login_with_phone(PHONE, "123456").success);
+#ifndef _WIN32
   EXPECT_EQ(store->unprotect(old_reference), std::nullopt);
+#endif
 }
 
 TEST_F(AuthTest, ASessionFileThatCannotBeWrittenLeavesTheSessionInMemoryAndSaysWhy) {
@@ -164,7 +183,13 @@ TEST_F(AuthTest, ASessionFileThatCannotBeWrittenLeavesTheSessionInMemoryAndSaysW
   EXPECT_EQ(auth.get_current_user(), result.user_id);
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_THAT(said, HasSubstr(session_file().string()));
+#ifdef _WIN32  // the replace over a folder is refused
+  EXPECT_THAT(
+      said,
+      HasSubstr(std::error_code(5 /* ERROR_ACCESS_DENIED */, std::system_category()).message()));
+#else
   EXPECT_THAT(said, HasSubstr(std::make_error_code(std::errc::is_a_directory).message()));
+#endif
   EXPECT_TRUE(said.find(*result.token) == std::string::npos) << "the token is on stderr";
   EXPECT_TRUE(fs::exists(session_file() / "in the way"));
   EXPECT_FALSE(fs::exists(data.path() / ".session.tmp"));
@@ -223,8 +248,10 @@ TEST_F(AuthTest, LogoutEndsTheSessionEverywhere) {
   EXPECT_FALSE(fs::exists(session_file()));
   EXPECT_EQ(auth.get_current_user(), std::nullopt);
   EXPECT_EQ(auth.get_session_token(), std::nullopt);
+#ifndef _WIN32  // DPAPI keeps nothing outside the file, which is gone
   EXPECT_EQ(store->unprotect(reference), std::nullopt);  // keyring entry gone
-  EXPECT_FALSE(service.has_session(*result.token));      // service session ended
+#endif
+  EXPECT_FALSE(service.has_session(*result.token));  // service session ended
   EXPECT_EQ(manager().get_current_user(), std::nullopt);
 }
 
@@ -243,7 +270,7 @@ TEST_F(AuthTest, AnonymousSignUpReportsThroughTheCallback) {
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0]["mobilePhoneNumber"], "anon_1767323045");
   EXPECT_THAT(users[0]["authData"]["anonymous"]["id"].get<std::string>(),
-              MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+              MatchesWhole("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
   EXPECT_EQ(auth.get_current_user(), result->user_id);
   EXPECT_THAT(read_text(session_file()), Not(HasSubstr(*result->token)));
   AuthManager restarted = manager();

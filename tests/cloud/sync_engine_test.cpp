@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -33,9 +34,13 @@ std::shared_ptr<CloudClient> signed_in_client(const CloudStandIn& service) {
   return client;
 }
 
-// Waits for the run under way, if any, to end.
+// Waits for the run under way, if any, to end. A run of a few hundred requests takes seconds
+// under Wine; only a run that never ends should fail here.
 void wait_idle(const SyncEngine& engine) {
-  for (int i = 0; i < 500 && engine.is_syncing(); ++i) std::this_thread::sleep_for(10ms);
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (engine.is_syncing() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(10ms);
+  }
   ASSERT_FALSE(engine.is_syncing());
 }
 
@@ -119,9 +124,11 @@ TEST(SyncEngine, ALongRecordWaitsInAPrivateFileUntilSentOrDropped) {
   engine->push_complaint(long_record);
   const auto spilled = files();
   ASSERT_EQ(spilled.size(), 1u);
+#ifndef _WIN32  // Windows has no such modes: the per-user folder keeps the file private there
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(spilled[0]).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_EQ(engine->get_pending_count(), 2u);
 
   engine->set_cloud_client(signed_in_client(service));
@@ -161,10 +168,15 @@ TEST(SyncEngine, LeftoverQueueFilesAreRemovedButNeverThroughALink) {
   fs::create_directory(folder);
   std::ofstream(folder / "0123456789abcdef-1.json") << "{}";
   std::ofstream(elsewhere.path() / "keep.json") << "{}";
+#ifndef _WIN32
   fs::create_directory_symlink(elsewhere.path(), folder / "linked");
+#endif
   SpillFile::remove_leftovers(folder);
   EXPECT_FALSE(fs::exists(folder / "0123456789abcdef-1.json"));
   EXPECT_TRUE(fs::exists(elsewhere.path() / "keep.json"));
+#ifdef _WIN32
+  GTEST_SKIP() << "no link to plant: MinGW's std::filesystem makes none and Wine no junctions";
+#endif
 
   fs::remove_all(folder);
   fs::create_directory_symlink(elsewhere.path(), folder);

@@ -11,6 +11,8 @@ step=$1
 source_root=$2
 build=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/display.sh
+source "$here/../support/display.sh"
 # xwininfo prints window names in the locale's character set.
 export LC_ALL=C.UTF-8
 
@@ -64,26 +66,10 @@ fi
 
 [ "$step" = run ] || fail "unknown step $step"
 
-# poll <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-poll() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
 home="$work/home"
 mkdir -p "$home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
 chmod 700 "$work/runtime"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.err" &
-xvfb_pid=$!
-exec 3>&-
-poll 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-display=:$(cat "$work/display")
+start_xvfb "$work"
 
 # Modification times of everything already there, to find what the run writes.
 touch "$work/before"
@@ -93,37 +79,10 @@ touch "$work/before"
   DBUS_SESSION_BUS_ADDRESS=disabled: "$root/usr/bin/vexling" >"$work/out" 2>"$work/err") &
 app_pid=$!
 
-on_display() { DISPLAY="$display" "$@"; }
-pet_window() {
-  on_display xwininfo -root -children 2>/dev/null | awk '/"打工人Vexling"/{print $1; exit}'
-}
-has_pet_window() { [ -n "$(pet_window)" ]; }
 poll 15 has_pet_window || fail "no pet window: $(cat "$work/err")"
 window=$(pet_window)
-read -r x y < <(on_display xwininfo -id "$window" |
-  awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
-
-# The program's other windows (the first-start questionnaire, a greeting bubble) may open
-# over the pet: they are taken off the screen, so the pet shows again.
-clear_view() {
-  on_display xwininfo -root -children | awk -v pet="$window" \
-    '$1 ~ /^0x/ && $1 != pet && /\("vexling" "vexling"\)/ {print $1}' |
-    while read -r other; do on_display xdotool windowunmap "$other" 2>/dev/null || true; done
-}
-# The pet's canvas, counted by kind of colour: the calm picture has green shades and dark
-# brown face lines, which the flat disc drawn without a picture never has.
-pet_drawn() {
-  clear_view
-  on_display import -window root -crop "160x160+$x+$y" "$work/pet.png" 2>/dev/null || return 1
-  convert "$work/pet.png" -format %c histogram:info:- |
-    sed -E 's/^ *([0-9]+): \(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/' |
-    awk '{ if ($3 > $2 + 50 && $3 > $4 + 50) green += $1;
-           if ($2 > 20 && $2 < 100 && $3 < 80 && $4 < 80 && $2 > $3 + 5) ink += $1 }
-         END { print green + 0, ink + 0 }' >"$work/counts"
-  read -r green ink <"$work/counts"
-  [ "$green" -ge 1000 ] && [ "$ink" -ge 20 ]
-}
-poll 10 pet_drawn || fail "the pet is not the calm picture (green, ink: $(cat "$work/counts"))"
+poll 10 calm_pet_drawn "$window" vexling "$work" ||
+  fail "the pet is not the calm picture (green, ink: $(cat "$work/counts"))"
 
 poll 10 test -f "$work/data/vexling/vexling.db" || fail "no database in \$XDG_DATA_HOME/vexling"
 kill -0 "$app_pid" || fail "the program ended: $(cat "$work/err")"

@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -101,8 +103,14 @@ TEST_F(ScreenshotManagerTest, ACardInTheDefaultFolderIsOwnerOnlyOneInAChosenFold
   _manager.set_save_dir(path_to_utf8(elsewhere.path()));
   const fs::path chosen = path_from_utf8(_manager.capture_pet(nullptr, 10, "平静", ""));
   ::umask(old_mask);
-  const auto modes = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
   EXPECT_EQ(kept.parent_path(), default_dir());
+  EXPECT_EQ(chosen.parent_path(), elsewhere.path());
+  EXPECT_TRUE(is_png(kept));
+  EXPECT_TRUE(is_png(chosen));
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX modes to check (only a read-only flag)";
+#endif
+  const auto modes = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
   EXPECT_EQ(modes(default_dir()), fs::perms::owner_all);
   EXPECT_EQ(modes(kept), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(modes(chosen), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -184,15 +192,20 @@ TEST_F(RegionCaptureTest, ADragInEitherDirectionGivesItsRectangle) {
                  << c.from.x() << "," << c.from.y() << " -> " << c.to.x() << "," << c.to.y());
     std::optional<QRect> drawn;
     const auto image = select([&](RegionOverlay* overlay) {
-      press(overlay, c.from);
-      move_to(overlay, (c.from + c.to) / 2, Qt::LeftButton);
-      move_to(overlay, c.to, Qt::LeftButton);
+      // Through the overlay's window, as the window system delivers the pointer.
+      QWindow* window = overlay->windowHandle();
+      QTest::mousePress(window, Qt::LeftButton, {}, c.from);
+      QTest::mouseMove(window, (c.from + c.to) / 2);
+      QTest::mouseMove(window, c.to);
       drawn = overlay->selection();
-      release(overlay, c.to);
+      QTest::mouseRelease(window, Qt::LeftButton, {}, c.to);
     });
-    ASSERT_TRUE(drawn.has_value());
-    EXPECT_EQ(drawn->topLeft(),
-              QPoint(std::min(c.from.x(), c.to.x()), std::min(c.from.y(), c.to.y())));
+    // A pointer that never moves makes no move event, so nothing is drawn.
+    EXPECT_EQ(drawn.has_value(), c.from != c.to);
+    if (drawn) {
+      EXPECT_EQ(drawn->topLeft(),
+                QPoint(std::min(c.from.x(), c.to.x()), std::min(c.from.y(), c.to.y())));
+    }
     EXPECT_EQ(image.has_value(), c.size.has_value());
     if (image && c.size) {
       EXPECT_EQ(image->size(), *c.size);
@@ -202,8 +215,9 @@ TEST_F(RegionCaptureTest, ADragInEitherDirectionGivesItsRectangle) {
 
 TEST_F(RegionCaptureTest, EscapeDuringADragGivesNothing) {
   const auto image = select([](RegionOverlay* overlay) {
-    press(overlay, {100, 100});
-    move_to(overlay, {300, 250}, Qt::LeftButton);
+    QTest::mousePress(overlay->windowHandle(), Qt::LeftButton, {}, {100, 100});
+    QTest::mouseMove(overlay->windowHandle(), {300, 250});
+    EXPECT_TRUE(overlay->selection().has_value());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(overlay, &escape);
   });

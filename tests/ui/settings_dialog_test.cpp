@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -18,12 +17,12 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "autostart_sandbox.h"
 #include "platform/autostart.h"
 #include "support/temp_dir.h"
 #include "ui_test_support.h"
@@ -439,7 +438,7 @@ TEST_F(SettingsDialogTest, AFailingSaveKeepsTheWindowWithWhatWasTyped) {
   EXPECT_FALSE(dialog.is_visible());
 }
 
-// The real autostart entry, in a private $XDG_CONFIG_HOME.
+// The system's real autostart entry, in a private place.
 class SettingsAutostartTest : public SettingsDialogTest {
  protected:
   std::unique_ptr<SettingsDialog> open_with_autostart() {
@@ -452,19 +451,10 @@ class SettingsAutostartTest : public SettingsDialogTest {
   static QCheckBox* box(const SettingsDialog& d) {
     return d.window()->findChild<QCheckBox*>("autostart");
   }
-  std::filesystem::path entry_file() const {
-    return _config.path() / "autostart" / "vexling.desktop";
-  }
 
-  testing::TempDir _config;
-  testing::ScopedEnv _env{"XDG_CONFIG_HOME", path_to_utf8(_config.path())};
+  testing::AutostartSandbox _sandbox;
   std::unique_ptr<platform::Autostart> _autostart = platform::make_autostart();
 };
-
-std::string read_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(SettingsAutostartTest, TickingAndUntickingWritesAndRemovesAValidEntryOnSave) {
   auto dialog = open_with_autostart();
@@ -473,31 +463,17 @@ TEST_F(SettingsAutostartTest, TickingAndUntickingWritesAndRemovesAValidEntryOnSa
   EXPECT_FALSE(box(*dialog)->isChecked());
   box(*dialog)->click();
   save(*dialog);
-  ASSERT_TRUE(std::filesystem::is_regular_file(entry_file()));
-  const std::string text = read_text(entry_file());
-  const std::string program = QCoreApplication::applicationFilePath().toStdString();
-  EXPECT_NE(text.find("\nExec=\"" + program + "\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
+  EXPECT_TRUE(_sandbox.starts(QCoreApplication::applicationFilePath()));
   // The settings map is the same as without the row.
   ASSERT_EQ(_saved.size(), 1u);
   EXPECT_FALSE(_saved[0].contains("autostart"));
-#ifdef VEXLING_DESKTOP_FILE_VALIDATE
-  QProcess validate;
-  validate.start(VEXLING_DESKTOP_FILE_VALIDATE,
-                 {QString::fromStdString(path_to_utf8(entry_file()))});
-  ASSERT_TRUE(validate.waitForFinished(10000));
-  EXPECT_EQ(validate.exitCode(), 0);
-  EXPECT_EQ(validate.readAll().trimmed().toStdString(), "");  // neither error nor hint
-#else
-  ADD_FAILURE() << "desktop-file-validate was not found when the tests were configured";
-#endif
 
   // The next window shows what is set now; unticking removes the entry.
   dialog = open_with_autostart();
   EXPECT_TRUE(box(*dialog)->isChecked());
   box(*dialog)->click();
   save(*dialog);
-  EXPECT_FALSE(std::filesystem::exists(entry_file()));
+  EXPECT_EQ(_sandbox.entry(), std::nullopt);
   dialog = open_with_autostart();
   EXPECT_FALSE(box(*dialog)->isChecked());
 }
@@ -507,20 +483,22 @@ TEST_F(SettingsAutostartTest, ClosingWithoutSavingLeavesTheEntryAsItWas) {
   box(*dialog)->click();
   find_by_text<QPushButton>(dialog->window(), QStringLiteral("✕"))->click();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(std::filesystem::exists(entry_file()));
+  EXPECT_EQ(_sandbox.entry(), std::nullopt);
   EXPECT_TRUE(_saved.empty());
 }
 
 TEST_F(SettingsAutostartTest, AnEntryThatCannotBeWrittenKeepsTheWindowAndStoresNothing) {
-  std::ofstream(_config.path() / "autostart") << "a file where the folder belongs";
+  _sandbox.block_writes();
   auto dialog = open_with_autostart();
   entry(*dialog, "nickname")->setText(QStringLiteral("新名字"));
   box(*dialog)->click();
   save(*dialog);
-  EXPECT_TRUE(dialog->is_visible());
+  ASSERT_TRUE(dialog->is_visible());  // a closed window has no box left to read
   EXPECT_TRUE(box(*dialog)->isChecked());
+  EXPECT_EQ(entry(*dialog, "nickname")->text(), QStringLiteral("新名字"));
   EXPECT_TRUE(_saved.empty());
   EXPECT_FALSE(_autostart->enabled());
+  EXPECT_EQ(_sandbox.entry(), std::nullopt);
 }
 
 TEST_F(SettingsDialogTest, WithoutAnAutostartFacilityTheBoxIsGreyedOutAndUnticked) {

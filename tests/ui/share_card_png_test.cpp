@@ -71,14 +71,23 @@ TEST(CardPng, ReplacesAnExistingFileAndReportsAFailedWrite) {
   EXPECT_THROW(write_card_png(flat, dir.path()), std::runtime_error);  // a folder
   EXPECT_THROW(write_card_png(flat, dir.path() / "missing" / "card.png"), std::runtime_error);
 
-  // A disk that fills up mid-card leaves the old card whole and no part of the new one.
+  // A disk that fills up mid-card (on Windows: a program holding the card) leaves the old card
+  // whole and no part of the new one.
   try {
+#ifdef _WIN32
+    const testing::HeldOpen held(file);
+#else
     const testing::FileSizeLimit limit(64 * 1024);
+#endif
     write_card_png(noise({480, 640}, 4), file);
-    ADD_FAILURE() << "a card larger than the disk's room was written";
+    ADD_FAILURE() << "a card was written where it could not be";
   } catch (const std::runtime_error& e) {
     EXPECT_THAT(e.what(), HasSubstr(file.string()));
+#ifdef _WIN32
+    EXPECT_TRUE(testing::HeldOpen::explains(e.what())) << e.what();
+#else
     EXPECT_THAT(e.what(), HasSubstr(std::make_error_code(std::errc::file_too_large).message()));
+#endif
   }
   EXPECT_TRUE(read_back(file) == flat);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);

@@ -11,20 +11,25 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
+#include "util/paths.h"
 
 namespace vexling {
 namespace {
 
+// The temporary folder is $TMPDIR on POSIX, %TMP% (then %TEMP%) on Windows: all point at a
+// private folder, so no case sees a file another case or program left in the real one.
 class TrayIconFileTest : public ::testing::Test {
  protected:
   testing::TempDir _tmp;
-  testing::ScopedEnv _tmpdir{"TMPDIR", _tmp.path().string()};
+  testing::ScopedEnv _tmpdir{"TMPDIR", path_to_utf8(_tmp.path())};
+  testing::ScopedEnv _tmp_env{"TMP", path_to_utf8(_tmp.path())};
+  testing::ScopedEnv _temp_env{"TEMP", path_to_utf8(_tmp.path())};
 };
 
 TEST_F(TrayIconFileTest, IsDrawnAsARedDiscWithARimAndACentreInTheTemporaryFolder) {
   const QString path = tray_icon_path();
   EXPECT_EQ(QFileInfo(path).absolutePath(),
-            QFileInfo(QString::fromStdString(_tmp.path().string())).absoluteFilePath());
+            QFileInfo(QString::fromStdString(path_to_utf8(_tmp.path()))).absoluteFilePath());
   EXPECT_EQ(QFileInfo(path).fileName(), "vexling.ico");
   ASSERT_TRUE(ensure_tray_icon_file(path));
   QImageReader reader(path);
@@ -57,9 +62,11 @@ TEST_F(TrayIconFileTest, AnExistingFileIsReusedUntouched) {
   QImage other(16, 16, QImage::Format_ARGB32);
   other.fill(QColor("#0000FF"));
   ASSERT_TRUE(QImageWriter(path, "ico").write(other));
-  const std::filesystem::path file = path.toStdString();
-  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-  std::filesystem::last_write_time(file, old_time);
+  const std::filesystem::path file = path_from_utf8(path.toStdString());
+  std::filesystem::last_write_time(
+      file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+  // As stored: MinGW's libstdc++ sets the time in whole seconds.
+  const auto old_time = std::filesystem::last_write_time(file);
   QFile before(path);
   ASSERT_TRUE(before.open(QIODevice::ReadOnly));
   const QByteArray bytes = before.readAll();
@@ -72,7 +79,8 @@ TEST_F(TrayIconFileTest, AnExistingFileIsReusedUntouched) {
 }
 
 TEST_F(TrayIconFileTest, AFolderThatCannotHoldTheFileGivesNoFile) {
-  const QString path = QString::fromStdString((_tmp.path() / "missing" / "vexling.ico").string());
+  const QString path =
+      QString::fromStdString(path_to_utf8(_tmp.path() / "missing" / "vexling.ico"));
   EXPECT_FALSE(ensure_tray_icon_file(path));
   EXPECT_FALSE(QFileInfo::exists(path));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/write_conditions.h"
@@ -45,28 +47,46 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
     write("new");
     return false;
   };
+  // An obstacle the write meets: a disk that fills up; on Windows, where no disk fills up for
+  // one process, another program holding the file (the system says either reason, by version).
+#ifdef _WIN32
+  const char* const blocked = "another program holds the file";
+  const std::vector blocked_why = {std::errc::device_or_resource_busy,
+                                   std::errc::permission_denied};
+  const std::errc folder_why = std::errc::permission_denied;  // the replace over it is refused
+#else
+  const char* const blocked = "the disk fills up mid-file";
+  const std::vector blocked_why = {std::errc::file_too_large};
+  const std::errc folder_why = std::errc::is_a_directory;
+#endif
   struct Case {
     const char* name;
     const char* target;  // in the folder, which holds "怨气.json" ("old") and "folder/inside"
-    std::optional<std::size_t> size_limit;
+    bool blocked;
     std::function<std::error_code(const fs::path&)> write;
-    std::errc why;
+    std::vector<std::errc> why;  // one of these
   };
   const Case cases[] = {
-      {"the disk fills up mid-file", "怨气.json", 1024,
+      {blocked, "怨气.json", true,
        [&](const fs::path& t) { return write_file_atomically(t, big, FileMode::owner_only); },
-       std::errc::file_too_large},
-      {"the content gives up", "怨气.json", std::nullopt,
+       blocked_why},
+      {"the content gives up",
+       "怨气.json",
+       false,
        [&](const fs::path& t) {
          return write_file_atomically(t, half_then_give_up, FileMode::normal);
        },
-       std::errc::operation_canceled},
-      {"a folder stands at the name", "folder", std::nullopt,
+       {std::errc::operation_canceled}},
+      {"a folder stands at the name",
+       "folder",
+       false,
        [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::normal); },
-       std::errc::is_a_directory},
-      {"the folder is missing", "missing/怨气.json", std::nullopt,
+       {folder_why}},
+      {"the folder is missing",
+       "missing/怨气.json",
+       false,
        [](const fs::path& t) { return write_file_atomically(t, "x", FileMode::owner_only); },
-       std::errc::no_such_file_or_directory},
+       {std::errc::no_such_file_or_directory}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,11 +98,20 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryAndSaysWhy) {
 
     std::error_code error;
     {
+#ifdef _WIN32
+      std::optional<testing::HeldOpen> held;
+      if (c.blocked) {
+        held.emplace(dir.path() / path_from_utf8(c.target));
+        ASSERT_TRUE(held->holds());
+      }
+#else
       std::optional<testing::FileSizeLimit> limit;
-      if (c.size_limit) limit.emplace(*c.size_limit);
+      if (c.blocked) limit.emplace(1024);
+#endif
       error = c.write(dir.path() / path_from_utf8(c.target));
     }
-    EXPECT_EQ(error, std::make_error_code(c.why)) << error.message();
+    EXPECT_TRUE(std::ranges::any_of(c.why, [&](std::errc why) { return error == why; }))
+        << error.message();
     EXPECT_EQ(names_in(dir.path()), before);
     EXPECT_EQ(read_bytes(dir.path() / path_from_utf8("怨气.json")), "old");
     EXPECT_EQ(read_bytes(dir.path() / "folder" / "inside"), "kept");
@@ -118,11 +147,15 @@ TEST(AtomicFile, TheModeDecidesWhoMayReadTheFile) {
       fs::permissions(target, *c.existing);
     }
     write_bytes(path_from_utf8(path_to_utf8(target) + ".tmp"), "left by a crash");
+#ifndef _WIN32  // Windows has no umask nor these modes: the folder's access rules decide there
     const testing::Umask umask(c.umask);
+#endif
 
     EXPECT_FALSE(write_file_atomically(target, "新的", c.mode));
     EXPECT_EQ(read_bytes(target), "新的");
+#ifndef _WIN32
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, c.expected);
+#endif
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"怨气日历 2024.csv"});
   }
 }

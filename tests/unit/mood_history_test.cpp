@@ -25,6 +25,7 @@ void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
+#ifndef _WIN32  // python3 through popen: POSIX only
 // What Python's json module writes for the file after reading it: the second reader.
 std::string python_rewrite(const std::filesystem::path& file) {
   const std::string cmd =
@@ -39,6 +40,7 @@ std::string python_rewrite(const std::filesystem::path& file) {
   const int status = pclose(pipe);
   return status == 0 ? out : "python failed";
 }
+#endif
 
 std::vector<std::string> texts_of(const std::vector<JournalRecord>& records) {
   std::vector<std::string> out;
@@ -74,7 +76,9 @@ TEST_F(MoodHistoryTest, FileIsByteForByteWhatPythonWrites) {
   journal->add_record(std::string(1 << 20, 'x'), 45.2, 50, {"烦"});
 
   const std::string bytes = read_bytes(file());
+#ifndef _WIN32
   EXPECT_EQ(bytes, python_rewrite(file()));
+#endif
   EXPECT_THAT(bytes, HasSubstr("\n    \"grudge\": 70.0,\n"));
   EXPECT_THAT(bytes, HasSubstr("\"grudge\": 12.2,"));
   EXPECT_THAT(bytes, HasSubstr("\"grudge\": 12.8,"));
@@ -93,14 +97,18 @@ TEST_F(MoodHistoryTest, FileIsByteForByteWhatPythonWrites) {
 
   journal->clear_today();
   EXPECT_EQ(read_bytes(file()), "[]");
+#ifndef _WIN32
   EXPECT_EQ(python_rewrite(file()), "[]");
+#endif
 }
 
 TEST_F(MoodHistoryTest, InvalidUtf8IsStoredAsReplacementCharacters) {
   auto journal = open();
   journal->add_record("bad \xff\xfe end", 10, 10, {"\xe4\xbd"});
   EXPECT_EQ(journal->get_today_texts(), std::vector<std::string>{"bad \uFFFD\uFFFD end"});
+#ifndef _WIN32
   EXPECT_EQ(read_bytes(file()), python_rewrite(file()));
+#endif
   EXPECT_EQ(open()->get_today_mood_summary().keywords, std::vector<std::string>{"\uFFFD\uFFFD"});
 }
 
@@ -339,13 +347,21 @@ TEST_F(MoodHistoryTest, FailedSaveKeepsTheOldFileAndTheChangeInMemory) {
 
   ::testing::internal::CaptureStderr();
   {
+#ifdef _WIN32  // no disk to fill there, but a program holding the file makes the save fail
+    const testing::HeldOpen held(file());
+#else
     const testing::FileSizeLimit limit(before.size() + 100);
+#endif
     journal->add_record("不该出现在日志里" + std::string(4096, 'y'), 20, 20, {});
   }
   const std::string said = ::testing::internal::GetCapturedStderr();
 
   EXPECT_THAT(said, HasSubstr(file().string()));
+#ifdef _WIN32
+  EXPECT_TRUE(testing::HeldOpen::explains(said)) << said;
+#else
   EXPECT_THAT(said, HasSubstr(std::make_error_code(std::errc::file_too_large).message()));
+#endif
   EXPECT_THAT(said, Not(HasSubstr("不该出现在日志里")));
   EXPECT_EQ(read_bytes(file()), before);
   EXPECT_FALSE(std::filesystem::exists(file("mood_history.json.tmp")));
@@ -391,7 +407,11 @@ TEST_F(MoodHistoryTest, LongRecordsLiveInTheFileAndReadBackExactly) {
 
   const std::string before = read_bytes(file());
   {
+#ifdef _WIN32
+    const testing::HeldOpen held(file());
+#else
     const testing::FileSizeLimit limit(before.size() + 100);
+#endif
     journal->add_record(long_text(6), 30, 30, {"加班", "烦"});
   }
   ASSERT_EQ(read_bytes(file()), before);

@@ -136,7 +136,13 @@ TEST(MoodReport, CsvTextAndWhatASecondReaderSees) {
             "2024-05-03,2,45.2,75.0,80,开会、背锅,\"老板说\"\"再改一版\"\",\n我：好的\"\r\n"
             "2024-05-05,1,10.0,10.0,10,,还算平静的一天\r\n"
             "2024-05-07,1,12.8,12.8,10,烦,\r\n");
+  EXPECT_EQ(history_csv({}),
+            "\xEF\xBB\xBF"
+            "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n");
 
+#ifdef _WIN32
+  GTEST_SKIP() << "the second reader is python3 through popen, which Windows lacks";
+#endif
   testing::TempDir dir;
   const auto file = dir.path() / "history.csv";
   std::ofstream(file, std::ios::binary) << csv;
@@ -148,9 +154,6 @@ TEST(MoodReport, CsvTextAndWhatASecondReaderSees) {
   EXPECT_EQ(rows[3], nlohmann::json(
                          {"2024-05-03", "2", "45.2", "75.0", "80", "开会、背锅", TRICKY_SUMMARY}));
   EXPECT_EQ(rows[4][5], "");
-  EXPECT_EQ(history_csv({}),
-            "\xEF\xBB\xBF"
-            "date,complaint_count,avg_grudge,max_grudge,level,keywords,summary\r\n");
 }
 
 }  // namespace

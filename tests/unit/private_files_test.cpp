@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "core/atomic_file.h"
 #include "core/data_folder.h"
@@ -17,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 constexpr fs::perms OWNER_FILE = fs::perms::owner_read | fs::perms::owner_write;
 constexpr fs::perms WIDE_FILE = OWNER_FILE | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms WIDE_DIR = fs::perms::owner_all | fs::perms::group_read |
@@ -26,8 +29,47 @@ constexpr fs::perms WIDE_DIR = fs::perms::owner_all | fs::perms::group_read |
 fs::perms modes_of(const fs::path& path) {
   return fs::symlink_status(path).permissions() & fs::perms::all;
 }
+#endif
+
+// A small regular file is read whole; anything else is refused, never read.
+TEST(PrivateFiles, ReadsASmallRegularFileAndRefusesAnythingElse) {
+  using Status = os::PrivateRead::Status;
+  const std::string secret = "密码";  // the bound below, in bytes
+  const auto write = [](const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    Status status;
+    std::string content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"exactly the bound", [&](const fs::path& f) { write(f, secret); }, Status::read, secret, ""},
+      {"empty", [&](const fs::path& f) { write(f, ""); }, Status::read, "", ""},
+      {"one byte more", [&](const fs::path& f) { write(f, secret + "!"); }, Status::refused, "",
+       "it is too long"},
+      {"missing", [](const fs::path&) {}, Status::missing, "", ""},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, Status::refused, "",
+       "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const fs::path file = dir.path() / path_from_utf8("会话.json");
+    c.make(file);
+    const os::PrivateRead got = os::read_private_file(file, secret.size());
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.content, c.content);
+    EXPECT_EQ(got.reason, c.reason);
+  }
+}
 
 TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no umask nor owner-only modes on Windows: the per-user folder is private";
+#else
   for (const mode_t mask : {022, 000, 0277}) {
     SCOPED_TRACE(mask);
     testing::TempDir dir;
@@ -40,9 +82,13 @@ TEST(PrivateFiles, WhatThePetCreatesIsOwnerOnlyWhateverTheUmask) {
     EXPECT_EQ(modes_of(dir.path() / "vexling.db"), OWNER_FILE);
     EXPECT_EQ(modes_of(dir.path() / "data" / "screenshots"), fs::perms::owner_all);
   }
+#endif
 }
 
 TEST(PrivateFiles, WiderModesLeftBehindAreNarrowedButNeverThroughALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no modes to narrow on Windows, and no links or named pipes to plant here";
+#else
   testing::TempDir dir;
   const fs::path data = dir.path() / "data", outside = dir.path() / "outside";
   fs::create_directories(data / "screenshots");
@@ -66,6 +112,7 @@ TEST(PrivateFiles, WiderModesLeftBehindAreNarrowedButNeverThroughALink) {
   EXPECT_EQ(modes_of(outside), WIDE_FILE);
   EXPECT_EQ(modes_of(data / "chosen cards"), WIDE_DIR);
   EXPECT_EQ(modes_of(data / "chosen cards" / "card.png"), WIDE_FILE);
+#endif
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
-#include <utility>
 
 #include "core/os/sys_files.h"
 #include "support/temp_dir.h"
+#include "support/write_conditions.h"
 #include "util/paths.h"
 
 namespace vexling {
@@ -33,28 +34,24 @@ class HeldReplace : public ::testing::Test {
   void SetUp() override {
     std::ofstream(_from, std::ios::binary) << "new";
     std::ofstream(_to, std::ios::binary) << "old";
-    _holder = CreateFileW(_to.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(_holder, INVALID_HANDLE_VALUE);
+    _holder.emplace(_to);
+    ASSERT_TRUE(_holder->holds());
     // The hold must really block a plain rename, or the cases below prove nothing.
     ASSERT_FALSE(MoveFileExW(_from.c_str(), _to.c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_TRUE(held_error(GetLastError())) << GetLastError();
-  }
-  void TearDown() override {
-    if (_holder != INVALID_HANDLE_VALUE) CloseHandle(_holder);
   }
 
   testing::TempDir _dir;
   const fs::path _from = _dir.path() / path_from_utf8("心情日志.tmp");
   const fs::path _to = _dir.path() / path_from_utf8("心情日志.jsonl");
-  HANDLE _holder = INVALID_HANDLE_VALUE;
+  std::optional<testing::HeldOpen> _holder;
 };
 
 TEST_F(HeldReplace, SucceedsOnceTheOtherProgramLetsGo) {
   // Released well inside the retry time, after the first attempt has failed.
   std::thread release([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    CloseHandle(std::exchange(_holder, INVALID_HANDLE_VALUE));
+    _holder->release();
   });
   const std::error_code error = os::replace_file_durably(_from, _to);
   release.join();
@@ -67,7 +64,7 @@ TEST_F(HeldReplace, GivesUpWithTheSystemsReasonAndLeavesBothFiles) {
   const std::error_code error = os::replace_file_durably(_from, _to);
   ASSERT_TRUE(error);
   EXPECT_TRUE(held_error(static_cast<DWORD>(error.value()))) << error.message();
-  CloseHandle(std::exchange(_holder, INVALID_HANDLE_VALUE));
+  _holder->release();
   EXPECT_EQ(read_all(_to), "old");
   EXPECT_EQ(read_all(_from), "new");
 }

@@ -1,25 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QScreen>
 
 #include "platform/virtual_screen.h"
 
 namespace vexling::testing {
 namespace {
 
-// Wine on Xvfb shows one monitor; the case checks the system's figures against Qt's screens
-// brought to physical pixels (each screen's geometry times its device pixel ratio).
+// The system's figures (GetSystemMetrics) against Qt's screens in physical pixels. Wine on
+// Xvfb shows one monitor, so only the single-monitor union is checked here.
 TEST(VirtualScreen, IsTheUnionOfTheScreensInPhysicalPixels) {
-  QRect expected;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect logical = screen->geometry();
-    expected |= QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
-                      qRound(logical.width() * ratio), qRound(logical.height() * ratio));
-  }
-  ASSERT_FALSE(expected.isEmpty()) << "Qt sees no screen";
-  EXPECT_EQ(platform::virtual_screen(), expected);
+  // On any other platform virtual_screen answers from Qt's screens itself.
+  ASSERT_EQ(QGuiApplication::platformName(), "windows");
+  const QRect screens = platform::screens_device_bounds();
+  ASSERT_FALSE(screens.isEmpty()) << "Qt sees no screen";
+  EXPECT_EQ(platform::virtual_screen(), screens);
 }
 
 }  // namespace
