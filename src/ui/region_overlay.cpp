@@ -83,6 +83,9 @@ bool RegionOverlay::eventFilter(QObject* watched, QEvent* event) {
                                     type != QEvent::MouseButtonRelease)) {
     return QWidget::eventFilter(watched, event);
   }
+  // A closed overlay lives on until its deferred delete; a button released after Escape
+  // reaches its window in between and must not end a selection.
+  if (!isVisible()) return false;
   const auto* mouse = static_cast<const QMouseEvent*>(event);
   const QPoint at = (mouse->position() * device_pixel_ratio()).toPoint();
   if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && _handlers.press) {

@@ -215,11 +215,14 @@ TEST_F(RegionCaptureTest, ADragInEitherDirectionGivesItsRectangle) {
 
 TEST_F(RegionCaptureTest, EscapeDuringADragGivesNothing) {
   const auto image = select([](RegionOverlay* overlay) {
-    QTest::mousePress(overlay->windowHandle(), Qt::LeftButton, {}, {100, 100});
-    QTest::mouseMove(overlay->windowHandle(), {300, 250});
+    QWindow* window = overlay->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, {100, 100});
+    QTest::mouseMove(window, {300, 250});
     EXPECT_TRUE(overlay->selection().has_value());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(overlay, &escape);
+    // The button comes up after Escape, while the closed overlay still exists.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, {300, 250});
   });
   EXPECT_EQ(image, std::nullopt);
 }
